@@ -1,0 +1,82 @@
+#include "app/ClientOptions.h"
+
+#include <charconv>
+
+#ifndef KILN_SOURCE_DIR
+#define KILN_SOURCE_DIR "."
+#endif
+
+namespace App {
+
+namespace {
+constexpr int kMaxFps = 1000;
+
+std::optional<int64_t> ParseCount(const std::string& text, int64_t min, int64_t max) {
+    int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return std::nullopt;
+    return value;
+}
+} // namespace
+
+ClientOptions DefaultClientOptions() {
+    ClientOptions o;
+    o.bootFile = std::string(KILN_SOURCE_DIR) + "/content/boot/boot.json";
+    o.streamingDir = std::string(KILN_SOURCE_DIR) + "/content/streaming";
+    o.dataDir = std::string(KILN_SOURCE_DIR) + "/run/data";
+    return o;
+}
+
+ParseResult ParseClientOptions(const std::vector<std::string>& args) {
+    ClientOptions o = DefaultClientOptions();
+    auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            continue;
+        }
+        bool takesValue = arg == "--boot" || arg == "--streaming" || arg == "--data" || arg == "--frames" || arg == "--fps";
+        if (!takesValue) return fail("unknown option '" + arg + "'");
+        if (i + 1 >= args.size()) return fail("option " + arg + " needs a value");
+        const std::string& value = args[++i];
+        if (value.empty()) return fail("option " + arg + " needs a non-empty value");
+        if (arg == "--boot") {
+            o.bootFile = value;
+        } else if (arg == "--streaming") {
+            o.streamingDir = value;
+        } else if (arg == "--data") {
+            o.dataDir = value;
+        } else if (arg == "--frames") {
+            auto n = ParseCount(value, 1, INT64_MAX);
+            if (!n) return fail("--frames needs a whole number of at least 1, got '" + value + "'");
+            o.frames = *n;
+        } else {
+            auto n = ParseCount(value, 0, kMaxFps);
+            if (!n) return fail("--fps needs a whole number from 0 to " + std::to_string(kMaxFps) + ", got '" + value + "'");
+            o.fps = static_cast<int>(*n);
+        }
+    }
+    return ParseResult{o, {}};
+}
+
+std::string ClientUsage() {
+    ClientOptions d = DefaultClientOptions();
+    return "Usage: kiln-client [--boot FILE] [--streaming DIR] [--data DIR] [--frames N] [--fps N]\n"
+           "\n"
+           "Boots the game client and runs its frame loop.\n"
+           "\n"
+           "  --boot FILE      boot configuration (JSON object of the boot settings)\n"
+           "                   default: " + d.bootFile + "\n"
+           "  --streaming DIR  packaged streaming-assets folder\n"
+           "                   default: " + d.streamingDir + "\n"
+           "  --data DIR       persistent data folder (created when missing)\n"
+           "                   default: " + d.dataDir + "\n"
+           "  --frames N       stop after N frames (default: run until the game quits)\n"
+           "  --fps N          target frame rate, 0 = as fast as possible (default 60)\n"
+           "  --help           show this text\n"
+           "\n"
+           "Exit codes: 0 normal stop, 2 bad option or unusable boot file or folder.\n";
+}
+
+} // namespace App

@@ -1,0 +1,34 @@
+#pragma once
+// Command line of kiln-client. The option names are a stable interface:
+// later options are added, these are never renamed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace App {
+
+struct ClientOptions {
+    std::string bootFile;
+    std::string streamingDir;
+    std::string dataDir;
+    std::optional<int64_t> frames;   // unset: run until Application.Quit
+    int fps = 60;                    // 0: as fast as possible
+    bool help = false;
+};
+
+// Defaults point inside the source tree, so a fresh build runs as it is.
+ClientOptions DefaultClientOptions();
+
+struct ParseResult {
+    std::optional<ClientOptions> options;
+    std::string error;   // set when options is empty
+};
+
+// Parses argv (without the program name). Never throws.
+ParseResult ParseClientOptions(const std::vector<std::string>& args);
+
+std::string ClientUsage();
+
+} // namespace App

@@ -1,0 +1,41 @@
+#include "app/ClientOptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace App;
+
+TEST(ClientOptions, ReadsEveryOption) {
+    auto r = ParseClientOptions({"--boot", "b.json", "--streaming", "s", "--data", "d", "--frames", "5", "--fps", "0"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->bootFile, "b.json");
+    EXPECT_EQ(r.options->streamingDir, "s");
+    EXPECT_EQ(r.options->dataDir, "d");
+    EXPECT_EQ(r.options->frames, 5);
+    EXPECT_EQ(r.options->fps, 0);
+}
+
+TEST(ClientOptions, DefaultsRunUntilQuitAtSixtyFrames) {
+    auto r = ParseClientOptions({});
+    ASSERT_TRUE(r.options);
+    EXPECT_FALSE(r.options->frames);
+    EXPECT_EQ(r.options->fps, 60);
+    EXPECT_NE(r.options->bootFile.find("content/boot/boot.json"), std::string::npos);
+}
+
+TEST(ClientOptions, RejectsBadInputWithTheOffendingText) {
+    struct Case { std::vector<std::string> args; std::string mentions; };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "0"}, "'0'"},
+        {{"--frames", "-3"}, "'-3'"},
+        {{"--frames", "12x"}, "'12x'"},
+        {{"--fps", "5000"}, "'5000'"},
+        {{"--boot", ""}, "non-empty"},
+    };
+    for (const auto& c : cases) {
+        auto r = ParseClientOptions(c.args);
+        EXPECT_FALSE(r.options) << c.args[0];
+        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+    }
+}
