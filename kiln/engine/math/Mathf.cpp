@@ -122,8 +122,10 @@ int Mathf::NextPowerOfTwo(int value) {
 }
 
 int Mathf::ClosestPowerOfTwo(int value) {
+    if (value <= 0)
+        return 0;
     const int next = NextPowerOfTwo(value);
-    if (next <= value) // exact power, zero, or saturated
+    if (next <= value) // exact power or saturated
         return next;
     const int previous = next >> 1;
     return value - previous < next - value ? previous : next;

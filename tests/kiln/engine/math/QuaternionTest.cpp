@@ -41,6 +41,21 @@ TEST(Quaternion, EulerAnglesRoundTripToTheSameRotation) {
     }
 }
 
+TEST(Quaternion, EulerAnglesRoundTripAcrossAGrid) {
+    // Dense over pitch, including the poles and just beside them where y and z separate badly.
+    const float pitches[] = {-90.0f, -89.999f, -89.9f, -75, -45, -10, 0, 10, 45, 75, 89.9f, 89.999f, 90.0f};
+    for (float x : pitches) {
+        for (float y = -180.0f; y < 180.0f; y += 45.0f) {
+            for (float z = -180.0f; z < 180.0f; z += 45.0f) {
+                const Quaternion q = Quaternion::Euler(x, y + 7.0f, z + 3.0f);
+                const Vector3 back = q.eulerAngles();
+                ASSERT_TRUE(SameRotation(Quaternion::Euler(back), q, 3e-6f))
+                    << Vector3(x, y + 7.0f, z + 3.0f).ToString() << " -> " << back.ToString(4);
+            }
+        }
+    }
+}
+
 TEST(Quaternion, EulerAnglesGiveTheCanonicalTriple) {
     const struct {
         Vector3 input;
