@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <limits>
 #include <span>
+#include <type_traits>
 
 namespace KilnEngine {
 
@@ -70,6 +71,23 @@ struct Mathf {
     static constexpr float Max(float a, float b) { return a > b ? a : b; }
     static constexpr int Min(int a, int b) { return a < b ? a : b; }
     static constexpr int Max(int a, int b) { return a > b ? a : b; }
+    // Three or more values of one type: Min(a, b, c, ...).
+    template <typename T, typename... Rest>
+        requires(sizeof...(Rest) >= 2 && (std::is_same_v<T, float> || std::is_same_v<T, int>) &&
+                 (std::is_same_v<T, Rest> && ...))
+    static constexpr T Min(T first, Rest... rest) {
+        T result = first;
+        ((result = Min(result, rest)), ...);
+        return result;
+    }
+    template <typename T, typename... Rest>
+        requires(sizeof...(Rest) >= 2 && (std::is_same_v<T, float> || std::is_same_v<T, int>) &&
+                 (std::is_same_v<T, Rest> && ...))
+    static constexpr T Max(T first, Rest... rest) {
+        T result = first;
+        ((result = Max(result, rest)), ...);
+        return result;
+    }
     // Empty lists give 0.
     static float Min(std::span<const float> values);
     static float Max(std::span<const float> values);

@@ -179,6 +179,9 @@ TEST(Mathf, MinMaxOfListsAndEmptyLists) {
     EXPECT_EQ(Mathf::Min(none), 0.0f);
     EXPECT_EQ(Mathf::Max(std::span<const int>()), 0);
     EXPECT_EQ(Mathf::Min(2.0f, 1.0f), 1.0f);
+    EXPECT_EQ(Mathf::Min(5.0f, 2.0f, 8.0f, -3.0f), -3.0f);
+    EXPECT_EQ(Mathf::Max(5, 2, 8), 8);
+    static_assert(Mathf::Max(1.0f, 4.0f, 2.0f) == 4.0f);
 }
 
 TEST(Mathf, ConstantsAndFunctions) {
