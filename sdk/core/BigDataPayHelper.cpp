@@ -1,0 +1,35 @@
+#include "sdk/core/BigDataPayHelper.h"
+
+namespace Quillon::BrennSDK::Native::Server::Svimpl::Tools {
+
+BigDataPayHelper& BigDataPayHelper::Instance() {
+    static BigDataPayHelper instance;
+    return instance;
+}
+
+void BigDataPayHelper::SetEventPayload(const EventPayload* eventPayload, const EventPayload* bigDataPayload) {
+    auto merged = std::make_shared<EventPayload>();
+    if (eventPayload != nullptr) *merged = *eventPayload;
+    if (bigDataPayload != nullptr) {
+        for (const auto& [key, value] : *bigDataPayload) {
+            if (key != CustomerPayInfoKey) (*merged)[key] = value;
+        }
+    }
+    BigDataPayHelper& helper = Instance();
+    std::lock_guard lock(helper.m_Lock);
+    helper.m_EventPaylaod = std::move(merged);
+}
+
+std::shared_ptr<const EventPayload> BigDataPayHelper::GetEventPayload() {
+    BigDataPayHelper& helper = Instance();
+    std::lock_guard lock(helper.m_Lock);
+    return helper.m_EventPaylaod;
+}
+
+void BigDataPayHelper::CleanEventPayload() {
+    BigDataPayHelper& helper = Instance();
+    std::lock_guard lock(helper.m_Lock);
+    helper.m_EventPaylaod.reset();
+}
+
+} // namespace Quillon::BrennSDK::Native::Server::Svimpl::Tools

@@ -1,0 +1,41 @@
+#pragma once
+// Holder of the pay event payload while one pay flow runs: the pay flow sets
+// it when a pay begins and cleans it when the flow ends, successfully or not;
+// meanwhile the package service answers its event payload with this map.
+// Read and written on the main loop.
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Quillon::BrennSDK::Native::Server::Svimpl::Tools {
+
+// Payload values are any JSON value (texts, numbers, flags, nested objects).
+using EventPayload = std::map<std::string, nlohmann::ordered_json>;
+
+class BigDataPayHelper {
+public:
+    // The pay-centre card of the big-data payload: never part of the event payload.
+    static constexpr const char* CustomerPayInfoKey = "customerPayInfo";
+
+    // The single instance, made on first use (safe from any thread).
+    static BigDataPayHelper& Instance();
+
+    // Stores a new map: the entries of `eventPayload`, then those of
+    // `bigDataPayload` over them, except "customerPayInfo". Either may be null.
+    static void SetEventPayload(const EventPayload* eventPayload, const EventPayload* bigDataPayload);
+    // The stored map, or null when none is set.
+    static std::shared_ptr<const EventPayload> GetEventPayload();
+    static void CleanEventPayload();
+
+private:
+    BigDataPayHelper() = default;
+
+    mutable std::mutex m_Lock;
+    std::shared_ptr<const EventPayload> m_EventPaylaod;
+};
+
+} // namespace Quillon::BrennSDK::Native::Server::Svimpl::Tools
