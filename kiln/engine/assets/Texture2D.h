@@ -1,0 +1,67 @@
+#pragma once
+// Texture2D: an RGBA32 image. Pixel (0, 0) is the bottom-left corner and rows
+// run bottom to top, as the engine numbers them.
+//
+// Readability: a texture loaded as "not readable" (isReadable false) still
+// shows on screen, but code may not read or change its pixels: GetPixel(s),
+// SetPixel(s), EncodeToPNG and the raw data throw
+// System::InvalidOperationException naming the texture.
+
+#include "kiln/engine/Object.h"
+#include "kiln/engine/math/Color.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace KilnEngine {
+
+enum class TextureFormat { RGBA32 = 4 };
+
+class Texture2D : public Object {
+public:
+    static constexpr const char* AssetTypeName = "Texture2D";
+    // Larger sides are refused (System::ArgumentOutOfRangeException).
+    static constexpr int MaxDimension = 16384;
+
+    // Transparent black pixels. Sides 1..MaxDimension, and at most
+    // PngCodec::MaxPixelBytes of pixels.
+    Texture2D(int width, int height);
+
+    int width() const noexcept { return m_Width; }
+    int height() const noexcept { return m_Height; }
+    TextureFormat format() const noexcept { return TextureFormat::RGBA32; }
+    bool isReadable() const noexcept { return m_Readable; }
+
+    // Replaces size and pixels with the decoded PNG. False (texture unchanged)
+    // when the bytes are not a valid PNG within the limits. markNonReadable
+    // leaves the texture not readable afterwards.
+    bool LoadImage(std::span<const uint8_t> png, bool markNonReadable = false);
+    std::vector<uint8_t> EncodeToPNG() const;
+
+    // Out-of-range coordinates clamp to the edge, as the engine's default
+    // (clamp) wrap mode reads them.
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, const Color& color);
+    std::vector<Color32> GetPixels32() const;
+    // Exactly width * height colours, else System::ArgumentException.
+    void SetPixels32(std::span<const Color32> colors);
+    std::span<const uint8_t> GetRawTextureData() const;
+
+    // Uploads to the GPU in the engine; here only the readability switch.
+    void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
+
+    // Engine internals: loaders hand over decoded pixels.
+    void AdoptPixels(int width, int height, std::vector<uint8_t> rgba, bool readable);
+
+private:
+    void RequireReadable(const char* operation) const;
+    size_t Offset(int x, int y) const;
+
+    int m_Width;
+    int m_Height;
+    std::vector<uint8_t> m_Pixels;
+    bool m_Readable = true;
+};
+
+} // namespace KilnEngine
