@@ -3,6 +3,8 @@
 // entries, each with an identity (bound object + bound function) so that
 // `-=` can find what `+=` added. Copies share the list, so passing delegates
 // around costs a reference count, and invoking allocates nothing.
+// A delegate value is as thread-safe as a shared_ptr: separate copies may be
+// used on separate threads; one variable must not be written while read.
 
 #include "kiln/base/Exceptions.h"
 

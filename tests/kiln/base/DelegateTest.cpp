@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace System;
@@ -279,4 +280,39 @@ TEST_F(DelegateTest, InvocationListHasOneDelegatePerEntry) {
     EXPECT_EQ(list[2], a);
     EXPECT_EQ(list[1].Count(), 1u);
     EXPECT_TRUE(Action<int>().GetInvocationList().empty());
+}
+
+namespace {
+
+struct Target {
+    void A(int) {}
+    void B(int) {}
+};
+
+} // namespace
+
+// Binding methods interns member pointers in a shared table; threads that
+// subscribe at the same time must still agree on every identity.
+TEST(DelegateThreaded, ConcurrentBindingAgreesOnIdentities) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    Target target;
+    std::vector<std::vector<Action<int>>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                made[t].push_back(Action<int>::FromMethod(&target, (i + t) % 2 ? &Target::A : &Target::B));
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    const Action<int> a = Action<int>::FromMethod(&target, &Target::A);
+    const Action<int> b = Action<int>::FromMethod(&target, &Target::B);
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kRounds; ++i) {
+            ASSERT_EQ(made[t][i], (i + t) % 2 ? a : b) << t << "/" << i;
+        }
+    }
+    EXPECT_NE(a, b);
 }
