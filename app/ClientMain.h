@@ -10,7 +10,12 @@ namespace App {
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
 
-// Returns the process exit code. Messages go to out (help) and err (errors).
+// Returns the process exit code. Messages go to out (help, summary) and err
+// (errors). Runs on the calling thread, which becomes the main thread.
 int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Asks a running client to stop after the current frame, as Application.Quit
+// would. Async-signal-safe (the executable calls it from SIGINT/SIGTERM).
+void RequestClientStop() noexcept;
 
 } // namespace App

@@ -1,0 +1,113 @@
+#include "app/BootScene.h"
+#include "app/ClientMain.h"
+#include "kiln/base/MainThread.h"
+#include "kiln/engine/Application.h"
+#include "kiln/engine/Debug.h"
+#include "kiln/engine/Input.h"
+#include "kiln/engine/Kiln.h"
+#include "kiln/engine/PlayerPrefs.h"
+#include "kiln/engine/SceneManager.h"
+#include "kiln/engine/SceneObject.h"
+#include "kiln/engine/Time.h"
+#include "kiln/engine/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace KilnEngine;
+
+namespace {
+
+class ClientMainTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+
+    static void Reset() {
+        Application::ResetForTests();
+        PlayerPrefs::ResetForTests();
+        Input::ResetForTests();
+        Kiln::ResetForTests();
+        System::Threading::MainThread::ResetForTests();
+    }
+
+    int Run(std::vector<std::string> args) {
+        out.str({});
+        err.str({});
+        return App::RunClient(args, out, err);
+    }
+
+    std::vector<std::string> Args(const std::string& bootFile) {
+        return {"--boot", bootFile, "--streaming", scratch.Path(), "--data", scratch.File("data"), "--fps", "0"};
+    }
+
+    KilnTests::ScratchFolder scratch{"client-main"};
+    std::ostringstream out, err;
+    LogCapture logs;
+};
+
+TEST_F(ClientMainTest, BootsTheBootSceneRunsTheFramesAndStops) {
+    scratch.Write("boot.json", R"({"branch":"dev","region_id":3})");
+    auto args = Args(scratch.File("boot.json"));
+    args.insert(args.end(), {"--frames", "5"});
+    EXPECT_EQ(Run(args), App::kExitOk) << err.str();
+    EXPECT_NE(out.str().find("ran 5 frames"), std::string::npos) << out.str();
+    EXPECT_EQ(Time::frameCount(), 5);
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.File("data")));
+}
+
+// A component that quits the game on its third frame.
+class Quitter : public MonoBehaviour {
+public:
+    void Update() override {
+        if (++m_Frames == 3) Application::Quit(7);
+    }
+    int m_Frames = 0;
+};
+
+TEST_F(ClientMainTest, QuitFromTheGameEndsTheRunWithItsExitCode) {
+    scratch.Write("boot.json", "{}");
+    // Runs without --frames: only the quit can end it.
+    SceneManager::sceneLoaded().Add([](Scene, LoadSceneMode) { SceneObject::Create("q")->AddComponent<Quitter>(); });
+    EXPECT_EQ(Run(Args(scratch.File("boot.json"))), 7) << err.str();
+    EXPECT_NE(out.str().find("ran 3 frames"), std::string::npos) << out.str();
+}
+
+TEST_F(ClientMainTest, PreferencesSetDuringTheRunAreSavedAtTheEnd) {
+    scratch.Write("boot.json", "{}");
+    SceneManager::sceneLoaded().Add([](Scene, LoadSceneMode) { PlayerPrefs::SetString("k", "v"); });
+    auto args = Args(scratch.File("boot.json"));
+    args.insert(args.end(), {"--frames", "1"});
+    ASSERT_EQ(Run(args), App::kExitOk) << err.str();
+    PlayerPrefs::ReloadForTests();
+    EXPECT_EQ(PlayerPrefs::GetString("k"), "v");
+}
+
+TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) {
+    scratch.Write("bad.json", "{\"branch\": ");
+    scratch.Write("array.json", "[1, 2]");
+    scratch.Write("ok.json", "{}");
+    struct Case { std::vector<std::string> args; std::string message; };
+    const Case cases[] = {
+        {Args(scratch.File("missing.json")), "cannot read boot file"},
+        {Args(scratch.Path()), "it is a folder"},
+        {Args(scratch.File("bad.json")), "is not valid JSON"},
+        {Args(scratch.File("array.json")), "must hold a JSON object"},
+        {{"--boot", scratch.File("ok.json"), "--streaming", scratch.File("nowhere")}, "does not exist"},
+        {{"--frames", "x"}, "--frames needs a whole number"},
+        {{"--what"}, "unknown option '--what'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.args), App::kExitUsage) << c.message;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+}
+
+TEST_F(ClientMainTest, HelpPrintsUsageAndSucceeds) {
+    EXPECT_EQ(Run({"--help"}), App::kExitOk);
+    EXPECT_NE(out.str().find("Usage: kiln-client"), std::string::npos);
+    EXPECT_NE(out.str().find("--frames N"), std::string::npos);
+}
+
+} // namespace
