@@ -1,8 +1,9 @@
 // ConcurrentQueue costs: a warmed-up queue must enqueue and drain without
-// allocating (the counter below is this program's own operator new), and
+// allocating (counted by the benchmarks' operator new), and
 // several producers should not serialise badly.
 
 #include "kiln/base/ConcurrentQueue.h"
+#include "bench/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,18 +13,6 @@
 #include <new>
 #include <vector>
 
-namespace {
-std::atomic<size_t> s_Allocations{0};
-}
-
-// All out of line: once inlined, GCC pairs malloc with delete and warns.
-[[gnu::noinline]] void* operator new(size_t size) {
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -37,14 +26,14 @@ void BM_SteadyStateEnqueueDrain(benchmark::State& state) {
     drained.reserve(BatchSize);
     for (int i = 0; i < BatchSize; ++i) queue.Enqueue(i); // reach working size
     queue.TryDequeueAll(drained);
-    size_t before = s_Allocations.load();
+    int64_t before = Bench::AllocationCount();
     for (auto _ : state) {
         for (int i = 0; i < BatchSize; ++i) queue.Enqueue(i);
         drained.clear();
         benchmark::DoNotOptimize(queue.TryDequeueAll(drained));
     }
     state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(s_Allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(Bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * BatchSize);
 }
 BENCHMARK(BM_SteadyStateEnqueueDrain);

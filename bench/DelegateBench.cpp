@@ -1,26 +1,12 @@
-// Delegate and event costs. Invoking must not allocate: the allocation counter
-// below (this program's own operator new) reports allocations per iteration.
+// Delegate and event costs. Invoking must not allocate: the benchmarks'
+// allocation counter reports allocations per iteration.
 
 #include "kiln/base/Delegate.h"
 #include "kiln/base/Event.h"
+#include "bench/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<size_t> g_Allocations{0};
-}
-
-void* operator new(size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -31,16 +17,16 @@ struct Counter {
     void Add(int x) { Value += x; }
 };
 
-void ReportAllocations(benchmark::State& state, size_t before) {
+void ReportAllocations(benchmark::State& state, int64_t before) {
     state.counters["allocs_per_iter"] = benchmark::Counter(
-        static_cast<double>(g_Allocations.load() - before) / static_cast<double>(state.iterations()));
+        static_cast<double>(Bench::AllocationCount() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_DelegateInvoke(benchmark::State& state) {
     Counter counter;
     System::Action<int> d;
     for (int i = 0; i < kHandlerCount; ++i) d += System::Action<int>::FromMethod(&counter, &Counter::Add);
-    const size_t before = g_Allocations.load();
+    const int64_t before = Bench::AllocationCount();
     for (auto _ : state) d(1);
     ReportAllocations(state, before);
     benchmark::DoNotOptimize(counter.Value);
@@ -51,7 +37,7 @@ void BM_EventInvoke(benchmark::State& state) {
     int total = 0;
     System::Event<int> evt;
     for (int i = 0; i < kHandlerCount; ++i) evt += [&total](int x) { total += x; };
-    const size_t before = g_Allocations.load();
+    const int64_t before = Bench::AllocationCount();
     for (auto _ : state) evt(1);
     ReportAllocations(state, before);
     benchmark::DoNotOptimize(total);

@@ -1,6 +1,5 @@
 // Per-frame cost of PlayerLoop::Tick, and heap allocations per frame in
-// steady state (goal: none). The global operator new is replaced here to
-// count allocations.
+// steady state (goal: none), counted by the benchmarks' operator new.
 
 #include "kiln/base/Clock.h"
 #include "kiln/engine/Debug.h"
@@ -11,6 +10,8 @@
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/YieldInstructions.h"
 
+#include "bench/support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -18,25 +19,6 @@
 #include <memory>
 #include <new>
 
-namespace {
-std::atomic<int64_t> g_Allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -105,13 +87,13 @@ void Populate(int components) {
 
 void RunFrames(benchmark::State& state, BenchEngine& engine) {
     for (int i = 0; i < kWarmupFrames; ++i) engine.Tick();
-    const int64_t before = g_Allocations.load();
+    const int64_t before = Bench::AllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {
         engine.Tick();
         ++frames;
     }
-    const int64_t allocations = g_Allocations.load() - before;
+    const int64_t allocations = Bench::AllocationCount() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0);
     state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
