@@ -1,0 +1,33 @@
+#include "foundation/extensions/ComponentExtensions.h"
+
+#include "foundation/extensions/SceneObjectExtensions.h"
+#include "kiln/engine/SceneObject.h"
+
+using Foundation::Seams::ICamera;
+using Foundation::Seams::ICanvas;
+
+namespace KilnEngine {
+
+namespace {
+Ref<SceneObject> OwnerOf(const Ref<Component>& com) {
+    const Component* component = com.TryGet();
+    return component ? component->gameObject() : Ref<SceneObject>();
+}
+} // namespace
+
+Ref<ICamera> ComponentExtensions::GetCamera(const Ref<Component>& com) {
+    return SceneObjectExtensions::GetCamera(OwnerOf(com));
+}
+
+Ref<ICanvas> ComponentExtensions::GetRootCanvas(const Ref<Component>& com) {
+    return SceneObjectExtensions::GetRootCanvas(OwnerOf(com));
+}
+
+Ref<Component> ComponentExtensions::GetComponentInParent(const Ref<Component>& com, const ComponentType& t,
+                                                         bool includeInactive) {
+    Ref<SceneObject> owner = OwnerOf(com);
+    if (!owner) return {};
+    return owner->GetComponentInParent(t, includeInactive);
+}
+
+} // namespace KilnEngine

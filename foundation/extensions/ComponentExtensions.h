@@ -1,0 +1,29 @@
+#pragma once
+// Canvas and camera lookups on components, through the component's scene
+// object (Lua calls them as methods of every component). Main thread only; a
+// null or detached component gives empty results.
+
+#include "foundation/seams/ICamera.h"
+#include "foundation/seams/ICanvas.h"
+#include "kiln/engine/Component.h"
+#include "kiln/engine/ComponentType.h"
+#include "kiln/engine/Ref.h"
+
+namespace KilnEngine {
+
+class ComponentExtensions {
+public:
+    static Ref<Foundation::Seams::ICamera> GetCamera(const Ref<Component>& com);
+    static Ref<Foundation::Seams::ICanvas> GetRootCanvas(const Ref<Component>& com);
+
+    // The engine's own search: the component's object, then its ancestors;
+    // inactive objects too when includeInactive.
+    static Ref<Component> GetComponentInParent(const Ref<Component>& com, const ComponentType& t,
+                                               bool includeInactive);
+    template <class T>
+    static Ref<T> GetComponentInParent(const Ref<Component>& com, bool includeInactive) {
+        return GetComponentInParent(com, TypeOf<T>(), includeInactive).template Cast<T>();
+    }
+};
+
+} // namespace KilnEngine
