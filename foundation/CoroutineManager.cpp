@@ -1,6 +1,7 @@
 #include "foundation/CoroutineManager.h"
 
 #include "foundation/manager/ManagerBuilder.h"
+#include "kiln/base/MainThread.h"
 #include "kiln/engine/YieldInstructions.h"
 
 using KilnEngine::Coroutine;
@@ -8,6 +9,7 @@ using KilnEngine::Ref;
 using KilnEngine::Routine;
 
 Ref<CoroutineBehavor> CoroutineManager::GetBehavior() {
+    KILN_ASSERT_MAIN_THREAD();
     if (!_behavior) _behavior = ManagerBuilder::ManagerGo()->AddComponent<CoroutineBehavor>();
     return _behavior;
 }

@@ -1,5 +1,6 @@
 #include "foundation/manager/ManagerBuilder.h"
 
+#include "kiln/base/MainThread.h"
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/Object.h"
 
@@ -9,6 +10,7 @@ using KilnEngine::Ref;
 using KilnEngine::SceneObject;
 
 Ref<SceneObject> ManagerBuilder::ManagerGo() {
+    KILN_ASSERT_MAIN_THREAD();
     Ref<SceneObject>& go = s_ManagerGo;
     if (!go) {
         go = SceneObject::Create(MANAGER_NAME);
@@ -18,6 +20,7 @@ Ref<SceneObject> ManagerBuilder::ManagerGo() {
 }
 
 Ref<Component> ManagerBuilder::Lookup(const ComponentType& type) {
+    KILN_ASSERT_MAIN_THREAD();
     Map& map = s_TypeToComponent;
     auto it = map.find(&type);
     if (it == map.end()) return {};
@@ -50,6 +53,7 @@ void ManagerBuilder::Build(const std::vector<const ComponentType*>& components) 
 }
 
 void ManagerBuilder::Destroy(const ComponentType& type) {
+    KILN_ASSERT_MAIN_THREAD();
     Map& map = s_TypeToComponent;
     auto it = map.find(&type);
     if (it == map.end()) return;

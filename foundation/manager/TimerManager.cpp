@@ -1,11 +1,13 @@
 #include "foundation/manager/TimerManager.h"
 
+#include "kiln/base/MainThread.h"
 #include "kiln/engine/Debug.h"
 
 #include <algorithm>
 #include <exception>
 
 void TimerManager::AddListener(const System::Action<>& listener) {
+    KILN_ASSERT_MAIN_THREAD();
     // A null listener would throw every frame.
     if (!listener) return;
     m_AddedListeners.push_back(listener);
@@ -13,6 +15,7 @@ void TimerManager::AddListener(const System::Action<>& listener) {
 }
 
 void TimerManager::RemoveListener(const System::Action<>& listener) {
+    KILN_ASSERT_MAIN_THREAD();
     m_RemovedListeners.push_back(listener);
     m_IsDirty = true;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 class Response final : public System::Net::IHttpWebResponse {
@@ -18,6 +20,7 @@ private:
 struct StatusCase {
     int status;
     bool succeeded;
+    friend std::ostream& operator<<(std::ostream& out, const StatusCase& c) { return out << "status " << c.status; }
 };
 
 class HttpWebResponseExtensionsTest : public ::testing::TestWithParam<StatusCase> {};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ struct LookupCase {
     bool inherit;
     bool found;
     Strings names;
+    friend std::ostream& operator<<(std::ostream& out, const LookupCase& c) { return out << c.label; }
 };
 
 class MemberInfoExtensionsTest : public ::testing::TestWithParam<LookupCase> {};

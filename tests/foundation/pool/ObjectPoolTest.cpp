@@ -7,6 +7,7 @@
 #include <atomic>
 #include <barrier>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <thread>
 #include <vector>
@@ -24,6 +25,9 @@ using ItemPool = Pool::ObjectPool<Item>;
 struct CapacityCase {
     int32_t requested;
     int32_t kept;
+    friend std::ostream& operator<<(std::ostream& out, const CapacityCase& c) {
+        return out << "capacity " << c.requested;
+    }
 };
 
 class ObjectPoolCapacityTest : public ::testing::TestWithParam<CapacityCase> {};

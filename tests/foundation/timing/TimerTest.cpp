@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using namespace KilnEngine;
@@ -55,6 +56,7 @@ TEST_F(TimerTest, NewTimerIsIdle) {
 struct LoopCase {
     int loop;
     Frames expected;
+    friend std::ostream& operator<<(std::ostream& out, const LoopCase& c) { return out << "loop " << c.loop; }
 };
 
 class TimerLoopTest : public TimerTest, public ::testing::WithParamInterface<LoopCase> {};
@@ -80,6 +82,9 @@ struct FrameSizeCase {
     float dt;
     int count;
     Frames expected;
+    friend std::ostream& operator<<(std::ostream& out, const FrameSizeCase& c) {
+        return out << "duration " << c.duration << " frame " << c.dt;
+    }
 };
 
 class TimerFrameSizeTest : public TimerTest, public ::testing::WithParamInterface<FrameSizeCase> {};
@@ -106,6 +111,9 @@ struct ScaleCase {
     float timeScale;
     bool unscaled;
     Frames expected;
+    friend std::ostream& operator<<(std::ostream& out, const ScaleCase& c) {
+        return out << "timeScale " << c.timeScale << (c.unscaled ? " unscaled" : " scaled");
+    }
 };
 
 class TimerScaleTest : public TimerTest, public ::testing::WithParamInterface<ScaleCase> {};
