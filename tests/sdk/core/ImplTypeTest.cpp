@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +75,44 @@ TEST(ImplTypeTest, EveryNameFindsItsOwnValue) {
     for (size_t i = 0; i < ImplTypeCount; ++i) {
         auto type = static_cast<ImplType>(i);
         EXPECT_EQ(ImplTypeName::GetImplType(ImplTypeName::GetName(type)), type) << i;
+    }
+}
+
+TEST(ImplTypeTest, EveryKindHasItsContractValueAndName) {
+    // The native side and the configuration name kinds by these texts and store them by value, so the whole order is contract. The position in this list is the value.
+    const std::vector<std::pair<ImplType, std::string>> kinds = {
+        {ImplType::Default, "Default"}, {ImplType::Facebook, "Facebook"}, {ImplType::Google, "Google"},
+        {ImplType::Huawei, "Huawei"}, {ImplType::Device, "Device"}, {ImplType::Ostrel, "Ostrel"},
+        {ImplType::Email, "Email"}, {ImplType::WeChat, "WeChat"}, {ImplType::WeChatWeb, "WeChatWeb"},
+        {ImplType::Douyin, "Douyin"}, {ImplType::Apple, "Apple"},
+        {ImplType::WeChatMngAndroid, "WeChatMngAndroid"}, {ImplType::WeChatMngIos, "WeChatMngIos"},
+        {ImplType::WeChatMngIosCustomer, "WeChatMngIosCustomer"}, {ImplType::DouyinMngIos, "DouyinMngIos"},
+        {ImplType::DouyinMngAndroid, "DouyinMngAndroid"}, {ImplType::Appsflyer, "Appsflyer"},
+        {ImplType::Adjust, "Adjust"}, {ImplType::Firebase, "Firebase"}, {ImplType::Aihelper, "Aihelper"},
+        {ImplType::Vk, "Vk"}, {ImplType::PGS, "PGS"}, {ImplType::Dingtalk, "Dingtalk"},
+        {ImplType::Huawei_home, "Huawei_home"}, {ImplType::Kuaikan, "Kuaikan"},
+        {ImplType::Kakaotalk, "Kakaotalk"}, {ImplType::Vivo, "Vivo"}, {ImplType::Oppo, "Oppo"},
+        {ImplType::Qh360, "Qh360"}, {ImplType::Xiaomi, "Xiaomi"}, {ImplType::Xiaomi_oversea, "Xiaomi_oversea"},
+        {ImplType::Lenovo, "Lenovo"}, {ImplType::QQ, "QQ"}, {ImplType::Weibo, "Weibo"},
+        {ImplType::Samsung, "Samsung"}, {ImplType::Samsung_kr, "Samsung_kr"}, {ImplType::Baidu, "Baidu"},
+        {ImplType::Meitu, "Meitu"}, {ImplType::Uc, "Uc"}, {ImplType::Meizu, "Meizu"}, {ImplType::Cmge, "Cmge"},
+        {ImplType::Cmge_union, "Cmge_union"}, {ImplType::Flexion, "Flexion"}, {ImplType::Tencent, "Tencent"},
+        {ImplType::Twitter, "Twitter"}, {ImplType::Whatsapp, "Whatsapp"}, {ImplType::Thisshop, "Thisshop"},
+        {ImplType::Bilibili, "Bilibili"}, {ImplType::Tanwan, "Tanwan"}, {ImplType::Nowgg, "Nowgg"},
+        {ImplType::Taptap, "Taptap"}, {ImplType::Ly233, "Ly233"}, {ImplType::Bazaar, "Bazaar"},
+        {ImplType::Bugly, "Bugly"}, {ImplType::Alipay, "Alipay"}, {ImplType::D4399, "D4399"},
+        {ImplType::Topon, "Topon"}, {ImplType::Tradplus, "Tradplus"}, {ImplType::Onestore, "Onestore"},
+        {ImplType::Toutiao, "Toutiao"}, {ImplType::Soha, "Soha"}, {ImplType::Xinrong, "Xinrong"},
+        {ImplType::Migu, "Migu"}, {ImplType::Mycard, "Mycard"}, {ImplType::Honor, "Honor"},
+        {ImplType::Line, "Line"}, {ImplType::Hykb, "Hykb"}, {ImplType::Moyu, "Moyu"},
+        {ImplType::Version, "Version"}, {ImplType::Account, "Account"}, {ImplType::dqwechat, "dqwechat"},
+        {ImplType::harmony, "harmony"},
+    };
+    ASSERT_EQ(kinds.size(), ImplTypeCount);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const auto& [kind, name] = kinds[i];
+        EXPECT_EQ(static_cast<size_t>(kind), i) << name;
+        EXPECT_EQ(ImplTypeName::GetName(kind), name) << "value " << i;
     }
 }
 

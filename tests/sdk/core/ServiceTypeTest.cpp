@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +65,52 @@ TEST(ServiceTypeTest, KindsAreNumberedInOrder) {
     for (size_t i = 0; i < ServiceTypeCount; ++i) {
         auto type = static_cast<ServiceType>(i);
         EXPECT_EQ(ServiceTypeName::Parse(ServiceTypeName::GetName(type)), type) << i;
+    }
+}
+
+TEST(ServiceTypeTest, EveryKindHasItsContractValueAndName) {
+    // Kinds travel by value and are matched to interfaces by name, so the whole order is contract. The position in this list is the value.
+    const std::vector<std::pair<ServiceType, std::string>> kinds = {
+        {ServiceType::LoginService, "LoginService"}, {ServiceType::PayService, "PayService"},
+        {ServiceType::ShareService, "ShareService"}, {ServiceType::AccountService, "AccountService"},
+        {ServiceType::DeviceService, "DeviceService"}, {ServiceType::GatewayService, "GatewayService"},
+        {ServiceType::BigDataMonitorService, "BigDataMonitorService"}, {ServiceType::AppsFlyer, "AppsFlyer"},
+        {ServiceType::TrackingIO, "TrackingIO"},
+        {ServiceType::GoogleAnalyticsService, "GoogleAnalyticsService"},
+        {ServiceType::PackageService, "PackageService"}, {ServiceType::AdMiniGameService, "AdMiniGameService"},
+        {ServiceType::AdManagerService, "AdManagerService"}, {ServiceType::AdService, "AdService"},
+        {ServiceType::CloudStorageService, "CloudStorageService"},
+        {ServiceType::AppMetricaMonitor, "AppMetricaMonitor"},
+        {ServiceType::AuthenticateService, "AuthenticateService"},
+        {ServiceType::ChannelService, "ChannelService"}, {ServiceType::CrashService, "CrashService"},
+        {ServiceType::CustomerService, "CustomerService"}, {ServiceType::MarloMonitor, "MarloMonitor"},
+        {ServiceType::MarloShareService, "MarloShareService"},
+        {ServiceType::DeleteAccountService, "DeleteAccountService"},
+        {ServiceType::DevicePushService, "DevicePushService"},
+        {ServiceType::EngineLogService, "EngineLogService"}, {ServiceType::EventService, "EventService"},
+        {ServiceType::FacebookMonitor, "FacebookMonitor"}, {ServiceType::Firebase, "Firebase"},
+        {ServiceType::LocalPushService, "LocalPushService"}, {ServiceType::MsaMdidService, "MsaMdidService"},
+        {ServiceType::NetService, "NetService"},
+        {ServiceType::NetworkDiagnosisService, "NetworkDiagnosisService"},
+        {ServiceType::NotifyService, "NotifyService"}, {ServiceType::OppoExtraService, "OppoExtraService"},
+        {ServiceType::ProtocolService, "ProtocolService"}, {ServiceType::PushService, "PushService"},
+        {ServiceType::RangersMonitor, "RangersMonitor"}, {ServiceType::ReviewService, "ReviewService"},
+        {ServiceType::SplashService, "SplashService"}, {ServiceType::TranslateService, "TranslateService"},
+        {ServiceType::UDPService, "UDPService"}, {ServiceType::UpdateService, "UpdateService"},
+        {ServiceType::UtilityService, "UtilityService"}, {ServiceType::WebViewService, "WebViewService"},
+        {ServiceType::YouMe, "YouMe"}, {ServiceType::Wwise, "Wwise"},
+        {ServiceType::WechatCustomerPayService, "WechatCustomerPayService"},
+        {ServiceType::WechatSubscribeService, "WechatSubscribeService"},
+        {ServiceType::LogService, "LogService"}, {ServiceType::WechatShareService, "WechatShareService"},
+        {ServiceType::TencentDataNexusService, "TencentDataNexusService"},
+        {ServiceType::PelloqChannelService, "PelloqChannelService"},
+        {ServiceType::SolarEngineMonitorService, "SolarEngineMonitorService"},
+    };
+    ASSERT_EQ(kinds.size(), ServiceTypeCount);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const auto& [kind, name] = kinds[i];
+        EXPECT_EQ(static_cast<size_t>(kind), i) << name;
+        EXPECT_EQ(ServiceTypeName::GetName(kind), name) << "value " << i;
     }
 }
 

@@ -171,6 +171,34 @@ std::vector<FlowCase> ErrorFlowCases()
              return r.out;
          },
          {{}, {"G"}, "<none>", 1}},
+        {"DoOnErrorFallbackAwaitThrows",
+         [&] {
+             ChainRun r;
+             r.Catch([&] {
+                 Tasker<>::Create(Tasker<>::Error<int>(x.E))
+                     .DoOnError([&](std::exception_ptr) -> std::shared_ptr<IAwaitable<int>> {
+                         ++r.out.calls;
+                         return std::make_shared<ThrowingAwaitable<int>>(x.F);
+                     })
+                     .Await(r.S(), r.Er());
+             });
+             return r.out;
+         },
+         {{}, {"F"}, "<none>", 1}},
+        {"FallbackSuccessThrowsUnderDoOnErrorGuard",
+         [&] {
+             // The fallback delivers on the guard's stack without a guard of its
+             // own: the DoOnError guard must catch what the final callback throws.
+             ChainRun r;
+             r.throwOnFirstSuccess = x.G;
+             r.Catch([&] {
+                 Tasker<>::Create(Tasker<>::Error<int>(x.E))
+                     .DoOnError([&](std::exception_ptr) { return ++r.out.calls, Immediate(7, AwaitableFlags::Base); })
+                     .Await(r.S(), r.Er());
+             });
+             return r.out;
+         },
+         {{7}, {"G"}, "<none>", 1}},
         {"DoOnErrorNotCalledOnSuccess",
          [&] {
              ChainRun r;
@@ -395,6 +423,14 @@ std::vector<DeferredCase> DeferredCases()
          },
          [](ManualAwaitable<int>& m) { m.Deliver(1); },
          {{}, {}, "F", 1}},
+        {"FallbackSuccessThrowsUnderDoOnErrorGuard",
+         [&](Tasker<int> t, ChainRun& r) {
+             r.throwOnFirstSuccess = x.G;
+             t.DoOnError([&](std::exception_ptr) { return ++r.out.calls, Immediate(8, AwaitableFlags::Base); })
+                 .Await(r.S(), r.Er());
+         },
+         [&](ManualAwaitable<int>& m) { m.Fail(x.E); },
+         {{8}, {"G"}, "<none>", 1}},
         {"FinalSuccessThrowsUnderMapGuard",
          [&](Tasker<int> t, ChainRun& r) {
              r.throwOnFirstSuccess = x.E;
