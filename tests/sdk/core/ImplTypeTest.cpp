@@ -79,7 +79,9 @@ TEST(ImplTypeTest, EveryNameFindsItsOwnValue) {
 }
 
 TEST(ImplTypeTest, EveryKindHasItsContractValueAndName) {
-    // The native side and the configuration name kinds by these texts and store them by value, so the whole order is contract. The position in this list is the value.
+    // The native side and the configuration name kinds by these texts and
+    // store them by value, so the whole order is contract. The position in
+    // this list is the value.
     const std::vector<std::pair<ImplType, std::string>> kinds = {
         {ImplType::Default, "Default"}, {ImplType::Facebook, "Facebook"}, {ImplType::Google, "Google"},
         {ImplType::Huawei, "Huawei"}, {ImplType::Device, "Device"}, {ImplType::Ostrel, "Ostrel"},

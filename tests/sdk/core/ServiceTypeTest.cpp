@@ -69,7 +69,8 @@ TEST(ServiceTypeTest, KindsAreNumberedInOrder) {
 }
 
 TEST(ServiceTypeTest, EveryKindHasItsContractValueAndName) {
-    // Kinds travel by value and are matched to interfaces by name, so the whole order is contract. The position in this list is the value.
+    // Kinds travel by value and are matched to interfaces by name, so the
+    // whole order is contract. The position in this list is the value.
     const std::vector<std::pair<ServiceType, std::string>> kinds = {
         {ServiceType::LoginService, "LoginService"}, {ServiceType::PayService, "PayService"},
         {ServiceType::ShareService, "ShareService"}, {ServiceType::AccountService, "AccountService"},
