@@ -154,10 +154,10 @@ std::string SaveManager::ReadHotInfoFile(const std::string& path, bool& readOk) 
 }
 
 std::string SaveManager::HotInfoSaved() {
-    {
-        std::lock_guard<std::mutex> guard(m_HotInfoLock);
-        if (m_HotInfoSaved) return *m_HotInfoSaved;
-    }
+    // The missing-file check reads this on a pool worker: first reads are
+    // serialised so the path lookup and the cache fill happen once.
+    std::lock_guard<std::mutex> guard(m_HotInfoLock);
+    if (m_HotInfoSaved) return *m_HotInfoSaved;
     const std::string path = GetHotInfoSavePath();
     std::string text;
     if (IsRegularFile(path)) {
@@ -169,8 +169,7 @@ std::string SaveManager::HotInfoSaved() {
             return text;
         }
     }
-    std::lock_guard<std::mutex> guard(m_HotInfoLock);
-    if (!m_HotInfoSaved) m_HotInfoSaved = std::move(text);
+    m_HotInfoSaved = std::move(text);
     return *m_HotInfoSaved;
 }
 

@@ -15,7 +15,9 @@
 //
 // Save-file keys hold texts only; the save file itself is written at the
 // next save of FileSave (pause, exit, immediate mode). Every whole-file
-// rewrite goes through a temp file renamed into place.
+// rewrite goes through a temp file renamed into place. The configuration
+// folder is AppConst::GetBaseConfPath's; without a persistent data folder
+// nothing is found there and writing the hot-update list fails.
 //
 // Main thread only, except HotInfoSaved, which the missing-file check also
 // reads on a pool worker (its cache is locked).
