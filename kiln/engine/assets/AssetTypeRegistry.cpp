@@ -6,6 +6,7 @@
 #include "kiln/engine/assets/LuaObject.h"
 #include "kiln/engine/assets/Material.h"
 #include "kiln/engine/assets/PngCodec.h"
+#include "kiln/engine/assets/Prefab.h"
 #include "kiln/engine/assets/Sprite.h"
 #include "kiln/engine/assets/TextAsset.h"
 #include "kiln/engine/assets/Texture2D.h"
@@ -203,7 +204,7 @@ void AddBuiltins(Table& table) {
     table.decoders.emplace(Font::AssetTypeName, &DecodeFont);
     table.decoders.emplace(Material::AssetTypeName, &DecodeMaterial);
     table.decoders.emplace(AssetBundleManifest::AssetTypeName, &DecodeManifest);
-    table.decoders.emplace(std::string(AssetTypeRegistry::PrefabTypeName), AssetDecoder{});
+    table.decoders.emplace(std::string(AssetTypeRegistry::PrefabTypeName), &Prefab::Decode);
 }
 
 Table& GetTable() {

@@ -9,8 +9,8 @@
 // (System::FormatException for bad bytes) and the loader logs the failure
 // with the asset and the bundle file; it never gets a half-made asset back.
 //
-// A name may be declared without a decoder ("Prefab" until the prefab layer
-// registers it): loading such an asset is an error that says no decoder is
+// A name may be declared without a decoder (a type a later layer
+// registers): loading such an asset is an error that says no decoder is
 // registered, unlike a name nobody declared ("unknown asset type").
 //
 // Registration is meant for start-up on the main thread; lookups may come from

@@ -10,15 +10,15 @@
 
 namespace KilnEngine {
 
-namespace {
-
-Ref<Object> DecodePrefab(const AssetBlob& blob, const AssetLoadContext& context) {
+Ref<Object> Prefab::Decode(const AssetBlob& blob, const AssetLoadContext& context) {
     PrefabContent content = PrefabContent::Parse(blob.Text(), "'" + blob.name + "' ('" + context.sourceName() + "')",
                                                  &context);
     Ref<Prefab> prefab = Object::Create<Prefab>(std::move(content));
     prefab->set_name(blob.name);
     return prefab;
 }
+
+namespace {
 
 // The new instance's objects by prefab id. Handles rather than pointers: a
 // setter may destroy part of the instance while it is being built.
@@ -44,7 +44,7 @@ Ref<Component> AddPart(SceneObject& object, const PrefabComponentData& part) {
 } // namespace
 
 void Prefab::RegisterAssetType() {
-    AssetTypeRegistry::Register(std::string(AssetTypeRegistry::PrefabTypeName), &DecodePrefab);
+    AssetTypeRegistry::Register(std::string(AssetTypeRegistry::PrefabTypeName), &Prefab::Decode);
 }
 
 Ref<Prefab> Prefab::FromJson(std::string_view json, std::string name, const AssetLoadContext* context) {

@@ -22,14 +22,15 @@
 // with an error log (PrefabContent.h); register component types at start-up,
 // before their prefabs load.
 //
-// Loading: RegisterAssetType() installs the decoder of asset type "Prefab"
-// with AssetTypeRegistry, so AssetBundle::LoadAsset<Prefab>(name) and
-// ResourcesAssets::Load<Prefab>(path) (".prefab" files) give prefabs; it is
-// idempotent and must run again after AssetTypeRegistry::ResetForTests.
+// Loading: Decode is a built-in decoder of AssetTypeRegistry (asset type
+// "Prefab"), so AssetBundle::LoadAsset<Prefab>(name) and
+// ResourcesAssets::Load<Prefab>(path) (".prefab" files) give prefabs.
+// RegisterAssetType() installs it again after a test unregistered it.
 
 #include "kiln/engine/Object.h"
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/Transform.h"
+#include "kiln/engine/assets/AssetBlob.h"
 #include "kiln/engine/assets/AssetLoadContext.h"
 #include "kiln/engine/assets/PrefabContent.h"
 
@@ -43,6 +44,8 @@ public:
     static constexpr const char* AssetTypeName = "Prefab";
 
     static void RegisterAssetType();
+    // The "Prefab" asset decoder.
+    static Ref<Object> Decode(const AssetBlob& blob, const AssetLoadContext& context);
     // A prefab from its JSON text; System::FormatException when it is damaged.
     // `context` resolves the asset table (null: assets read as missing).
     static Ref<Prefab> FromJson(std::string_view json, std::string name, const AssetLoadContext* context = nullptr);

@@ -172,7 +172,8 @@ TEST_F(AssetBundleTest, ASecondLoadOfALoadedBundleIsRefused) {
 TEST_F(AssetBundleTest, AssetsThatCannotBeLoadedLogAndGiveNull) {
     AssetBundleWriter writer = ContentWriter();
     writer.AddAsset("Assets/odd.thing", "HologramAsset", Bytes("??"));
-    writer.AddAsset("Assets/UI/door.prefab", "Prefab", Bytes("{}"));
+    AssetTypeRegistry::Declare("ShaderGraph");
+    writer.AddAsset("Assets/UI/door.graph", "ShaderGraph", Bytes("{}"));
     writer.AddTexture("Assets/broken.png", Bytes("not a png"));
     writer.AddSprite("Assets/orphan_sprite", "Assets/nowhere.png");
     writer.AddSprite("Assets/oversized_sprite", kTexture, Rect(0, 0, 30, 2));
@@ -189,7 +190,7 @@ TEST_F(AssetBundleTest, AssetsThatCannotBeLoadedLogAndGiveNull) {
         {"Assets/missing.txt", &AssetType::Any(), "no asset named 'Assets/missing.txt'"},
         {kText, &AssetType::Of<Texture2D>(), "is a TextAsset, not a Texture2D"},
         {"Assets/odd.thing", &AssetType::Any(), "unknown asset type 'HologramAsset'"},
-        {"Assets/UI/door.prefab", &AssetType::Any(), "no decoder is registered for asset type 'Prefab'"},
+        {"Assets/UI/door.graph", &AssetType::Any(), "no decoder is registered for asset type 'ShaderGraph'"},
         {"Assets/broken.png", &AssetType::Any(), "not PNG data"},
         {"Assets/orphan_sprite", &AssetType::Any(), "texture 'Assets/nowhere.png' is not loaded"},
         {"Assets/oversized_sprite", &AssetType::Any(), "is not inside texture"},
@@ -203,7 +204,7 @@ TEST_F(AssetBundleTest, AssetsThatCannotBeLoadedLogAndGiveNull) {
     }
     EXPECT_TRUE(bundle->Contains("Assets/odd.thing"));
     EXPECT_FALSE(bundle->Contains("Assets/missing.txt"));
-    EXPECT_EQ(bundle->GetAssetTypeName("Assets/UI/door.prefab"), "Prefab");
+    EXPECT_EQ(bundle->GetAssetTypeName("Assets/UI/door.graph"), "ShaderGraph");
 }
 
 TEST_F(AssetBundleTest, APrefabDecoderRegisteredLaterIsUsed) {
