@@ -44,6 +44,14 @@ Object* InstantiateObject(Object* original, Transform* parent, bool worldPositio
 void RegisterAsset(std::unique_ptr<Object> asset);
 } // namespace detail
 
+// An asset that Instantiate turns into scene objects (a prefab): Instantiate
+// of such an asset gives what InstantiateAsset makes.
+class IInstantiableAsset {
+public:
+    virtual ~IInstantiableAsset() = default;
+    virtual Object* InstantiateAsset(Transform* parent, bool worldPositionStays) const = 0;
+};
+
 class Object {
 public:
     virtual ~Object();
@@ -72,7 +80,8 @@ public:
     // The copy's root is named "<name>(Clone)". With a parent and
     // worldPositionStays == false the copy keeps the original's local pose
     // under the new parent; with true it keeps the original's world pose.
-    // Without a parent the copy is a root of the active scene.
+    // Without a parent the copy is a root of the active scene. An
+    // IInstantiableAsset (a prefab) gives the scene object it makes.
     template <class T>
     static Ref<T> Instantiate(const Ref<T>& original, const Ref<Transform>& parent = nullptr,
                               bool worldPositionStays = false) {

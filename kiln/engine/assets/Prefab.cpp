@@ -54,6 +54,10 @@ Ref<Prefab> Prefab::FromJson(std::string_view json, std::string name, const Asse
     return prefab;
 }
 
+Object* Prefab::InstantiateAsset(Transform* parent, bool worldPositionStays) const {
+    return Instantiate(Ref<Transform>(parent), worldPositionStays).TryGet();
+}
+
 Prefab::Prefab(PrefabContent content) : m_Content(std::move(content)) {
     if (m_Content.objects().empty()) throw System::ArgumentException("A prefab needs at least its root object");
 }

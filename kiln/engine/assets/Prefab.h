@@ -39,7 +39,7 @@
 
 namespace KilnEngine {
 
-class Prefab : public Object {
+class Prefab : public Object, public IInstantiableAsset {
 public:
     static constexpr const char* AssetTypeName = "Prefab";
 
@@ -53,6 +53,8 @@ public:
     explicit Prefab(PrefabContent content);
 
     Ref<SceneObject> Instantiate(const Ref<Transform>& parent = nullptr, bool instantiateInWorldSpace = false) const;
+    // Object::Instantiate of a prefab comes here.
+    Object* InstantiateAsset(Transform* parent, bool worldPositionStays) const override;
     // Placed at a world position and rotation (under `parent` when given).
     Ref<SceneObject> Instantiate(const Vector3& position, const Quaternion& rotation,
                                  const Ref<Transform>& parent = nullptr) const;

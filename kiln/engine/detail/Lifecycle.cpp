@@ -431,6 +431,8 @@ std::unique_ptr<SceneObject> Lifecycle::CopyTree(const SceneObject* original, Ob
 
 Object* Lifecycle::Instantiate(Object* original, Transform* parent, bool worldPositionStays) {
     if (!original) throw System::ArgumentException("The object to instantiate is null or destroyed");
+    if (auto* asset = dynamic_cast<const IInstantiableAsset*>(original))
+        return asset->InstantiateAsset(parent, worldPositionStays);
     SceneObject* source = dynamic_cast<SceneObject*>(original);
     Component* sourceComponent = nullptr;
     if (!source) {

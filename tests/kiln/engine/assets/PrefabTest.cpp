@@ -118,6 +118,17 @@ TEST_F(PrefabInstantiateTest, PlacementUnderAParentOrInTheWorld) {
     EXPECT_EQ(placed->transform()->rotation(), turn);
 }
 
+TEST_F(PrefabInstantiateTest, ObjectInstantiateOfAPrefabMakesItsTree) {
+    Ref<Prefab> prefab = DoorPrefab();
+    Ref<SceneObject> parent = Make("Parent");
+    Ref<Object> made = Object::Instantiate(Ref<Object>(prefab), parent->transform());
+    Ref<SceneObject> door = made.Cast<SceneObject>();
+    ASSERT_TRUE(door);
+    EXPECT_EQ(door->name(), "Door(Clone)");
+    EXPECT_TRUE(door->transform()->parent() == parent->transform());
+    EXPECT_EQ(door->transform()->childCount(), 2);
+}
+
 TEST_F(PrefabInstantiateTest, ADestroyedParentIsRefused) {
     Ref<Prefab> prefab = DoorPrefab();
     Ref<SceneObject> parent = Make("Parent");
