@@ -2,6 +2,9 @@
 
 #include <google/protobuf/descriptor.pb.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace LuaInterface::Modules::Testing {
@@ -155,6 +158,25 @@ TEST_F(PbModule, MalformedBytesAndBadValuesRaiseLuaErrors) {
     // A failed load leaves the loaded types as they were.
     EXPECT_EQ(Run("assert(pb.decode('game.Item', pb.encode('game.Item', { name = 'ok' })).name == 'ok')"), "");
     EXPECT_EQ(lua_gettop(m_L), 0);
+}
+
+TEST_F(PbModule, LoadFileReadsProtoTextAndRequiredFieldsAreEnforcedOnEncode) {
+    const char* tmp = std::getenv("KILN_TEST_TMP");
+    const std::filesystem::path folder = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "pb_module";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "order.proto";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "syntax = \"proto2\"; message Order { required int32 id = 1; optional string note = 2 [default = \"none\"]; }";
+    }
+    lua_pushstring(m_L, path.string().c_str());
+    lua_setglobal(m_L, "order_path");
+    EXPECT_EQ(Run("assert(pb.loadfile(order_path) == true)\n"
+                  "local o = pb.decode('Order', pb.encode('Order', { id = 3 }))\n"
+                  "assert(o.id == 3 and o.note == 'none')"), "");
+    const std::string error = Run("pb.encode('Order', { note = 'x' })");
+    EXPECT_NE(error.find("'Order' misses required fields: id"), std::string::npos) << error;
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PbModule, WaitingImportIsReportedWhenTheTypeIsUsed) {
