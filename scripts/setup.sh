@@ -8,7 +8,7 @@ PACKAGES=(
   libluajit-5.1-dev lua-cjson-dev lua-lpeg-dev
   nlohmann-json3-dev libfmt-dev
   zlib1g-dev libzip-dev libssl-dev libcurl4-openssl-dev
-  libboost-dev libcpp-httplib-dev libpcre2-dev libprotobuf-dev libpng-dev
+  libboost-dev libcpp-httplib-dev libpcre2-dev libprotobuf-dev libprotoc-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zbar-tools curl aria2
 )
