@@ -18,6 +18,8 @@
 #include "foundation/config/seams/SettingsAssetLoader.h"
 #include "foundation/manager/DelegateManager.h"
 #include "foundation/manager/ManagerBuilder.h"
+#include "foundation/manager/SaveManager.h"
+#include "foundation/saving/FileSave.h"
 #include "foundation/saving/GamePlayerPrefs.h"
 #include "kiln/engine/Application.h"
 #include "kiln/engine/Debug.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +78,8 @@ protected:
         app.streamingAssetsPath = folder.File("streaming");
         app.dataPath = folder.File("work/project/Assets");
         KilnEngine::Application::Configure(app);
+        // A device's persistent folder always exists.
+        std::filesystem::create_directories(app.persistentDataPath);
         KilnEngine::SystemInfo::SetDeviceUniqueIdentifier(kDeviceId);
         Foundation::Seams::HttpDnsSetup::Set(httpDns);
         Foundation::Seams::ReportAddress::Set(reports);
@@ -107,6 +112,8 @@ protected:
         Foundation::Seams::SettingsAssetLoader::Reset();
         Wendal::Cross::Impl::BrennLogger::ResetForTests();
         Singleton<Saving::GamePlayerPrefs>::ResetForTests();
+        Singleton<Manager::SaveManager>::ResetForTests();
+        Singleton<Saving::FileSave>::ResetForTests();
         ManagerBuilder::ResetForTests();
         DelegateManager::ResetForTests();
         KilnEngine::Resources::ResetForTests();
