@@ -1,0 +1,62 @@
+#pragma once
+// LuaBaseRef: a handle of a Lua value kept in the state's registry (a
+// function or a table). The reference number is positive while valid and -1
+// once released; a released reference never becomes valid again.
+//
+// Holders: the count starts at 1; views that share the reference AddRef.
+// Release() drops one hold and frees the slot at 0; Dispose() frees it at
+// once. Both run on the main thread. A handle destroyed while still valid
+// (on any thread) only queues its slot; the state's collection step frees it.
+//
+// The state hands out one handle per reference number, so equal Lua values
+// reached twice share a handle while it lives.
+
+#include <memory>
+
+struct lua_State;
+
+namespace LuaInterface {
+
+class LuaState;
+
+namespace detail {
+class RefReleaseQueue;
+}
+
+class LuaBaseRef {
+public:
+    virtual ~LuaBaseRef();
+    LuaBaseRef(const LuaBaseRef&) = delete;
+    LuaBaseRef& operator=(const LuaBaseRef&) = delete;
+
+    int GetReference() const noexcept { return m_Reference; }
+    // Valid and its state still open.
+    bool IsAlive() const noexcept;
+    // The owning state, or nullptr once released or the state is gone.
+    LuaState* GetLuaState() const noexcept;
+    int RefCount() const noexcept { return m_Count; }
+    void AddRef() noexcept;
+
+    // Frees the registry slot now (no-op when already released).
+    void Dispose();
+    // Drops one hold; frees the slot when none remains.
+    void Release();
+    // Pushes the referenced value, or nil when not alive.
+    void Push(lua_State* L) const;
+
+protected:
+    LuaBaseRef(LuaState* state, int reference, std::shared_ptr<detail::RefReleaseQueue> queue);
+
+private:
+    friend class LuaState;
+    LuaState* m_State;
+    int m_Reference;
+    int m_Count = 1;
+    std::shared_ptr<detail::RefReleaseQueue> m_Queue;
+};
+
+// Reference equality: the same handle; both present and valid with the
+// same number; or one missing and the other not valid.
+bool RefEquals(const LuaBaseRef* a, const LuaBaseRef* b) noexcept;
+
+} // namespace LuaInterface

@@ -1,0 +1,53 @@
+#pragma once
+// LuaDelegate: the base of the event objects behind Lua-backed delegates.
+// Holds the Lua function and, for the self form, the self table. Release
+// forgets both and frees a reference only when this was its last holder, so
+// a reference shared with other holders keeps working for them.
+
+#include "luart/LuaFunction.h"
+#include "luart/LuaTable.h"
+
+#include <memory>
+
+namespace LuaInterface {
+
+class LuaDelegate {
+public:
+    explicit LuaDelegate(std::shared_ptr<LuaFunction> function) : m_Function(std::move(function)) {}
+    LuaDelegate(std::shared_ptr<LuaFunction> function, std::shared_ptr<LuaTable> self)
+        : m_Function(std::move(function)), m_Self(std::move(self)) {}
+    virtual ~LuaDelegate() = default;
+
+    const std::shared_ptr<LuaFunction>& Function() const noexcept { return m_Function; }
+    const std::shared_ptr<LuaTable>& Self() const noexcept { return m_Self; }
+
+    // Both references missing or no longer valid.
+    bool IsAbsent() const noexcept { return !IsValid(m_Function.get()) && !IsValid(m_Self.get()); }
+
+    virtual void Dispose() {
+        ReleaseOne(m_Function);
+        ReleaseOne(m_Self);
+    }
+
+    // Equality of two (possibly missing) event objects.
+    static bool Equals(const LuaDelegate* a, const LuaDelegate* b) noexcept {
+        if (a == b) return true;
+        if (!a) return b->IsAbsent();
+        if (!b) return a->IsAbsent();
+        return RefEquals(a->m_Function.get(), b->m_Function.get()) && RefEquals(a->m_Self.get(), b->m_Self.get()) &&
+               IsValid(a->m_Function.get());
+    }
+
+private:
+    static bool IsValid(const LuaBaseRef* ref) noexcept { return ref && ref->GetReference() > 0; }
+    template <class R>
+    static void ReleaseOne(std::shared_ptr<R>& ref) {
+        if (ref && ref->GetReference() > 0 && ref->RefCount() <= 1) ref->Dispose();
+        ref.reset();
+    }
+
+    std::shared_ptr<LuaFunction> m_Function;
+    std::shared_ptr<LuaTable> m_Self;
+};
+
+} // namespace LuaInterface

@@ -1,0 +1,278 @@
+#include "luart/detail/LuaClassMeta.h"
+
+#include "luart/LuaTrampoline.h"
+
+#include <new>
+
+namespace LuaInterface::detail {
+
+namespace {
+char s_ClassMetaKey = 0;
+char s_FallbackKey = 0;
+char s_EventOpKey = 0;
+
+// Plain C API only below (no C++ locals), so Lua errors may unwind freely.
+
+// Start of the search: the class table itself, or an instance's class.
+int SearchStart(lua_State* L) {
+    if (lua_istable(L, 1)) {
+        lua_pushvalue(L, 1);
+        return 1;
+    }
+    return lua_getmetatable(L, 1);
+}
+
+int ClassIndex(lua_State* L) {
+    if (!SearchStart(L)) return 0;
+    const bool instance = !lua_istable(L, 1);
+    bool first = true;
+    while (lua_istable(L, -1)) {
+        if (instance || !first) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1)) return 1;
+            lua_pop(L, 1);
+        }
+        first = false;
+        lua_pushstring(L, ".get");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_isfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_call(L, 1, 1);
+                return 1;
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        lua_pushstring(L, ".base");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
+    return 0;
+}
+
+int ClassNewIndex(lua_State* L) {
+    if (SearchStart(L)) {
+        while (lua_istable(L, -1)) {
+            lua_pushstring(L, ".set");
+            lua_rawget(L, -2);
+            if (lua_istable(L, -1)) {
+                lua_pushvalue(L, 2);
+                lua_rawget(L, -2);
+                if (lua_isfunction(L, -1)) {
+                    lua_pushvalue(L, 1);
+                    lua_pushvalue(L, 3);
+                    lua_call(L, 2, 0);
+                    return 0;
+                }
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+            lua_pushstring(L, ".base");
+            lua_rawget(L, -2);
+            lua_remove(L, -2);
+        }
+    }
+    lua_pushvalue(L, 2);
+    const char* key = lua_tostring(L, -1);
+    return luaL_error(L, "field or property %s does not exist", key ? key : "?");
+}
+
+int BoxGc(lua_State* L) {
+    if (ObjectBox* box = ToBox(L, 1)) box->~ObjectBox();
+    return 0;
+}
+
+int BoxToStringBody(lua_State* L) {
+    ObjectBox* box = ToBox(L, 1);
+    if (!box) {
+        lua_pushstring(L, "userdata");
+        return 1;
+    }
+    std::string text;
+    if (box->BoxKind == ObjectBox::Kind::Engine) {
+        text = box->Engine ? box->Engine->ToString() : std::string("null");
+    } else {
+        lua_getmetatable(L, 1);
+        lua_getfield(L, -1, ".name");
+        const char* name = lua_tostring(L, -1);
+        text = name ? name : "object";
+        lua_pop(L, 2);
+    }
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+// Engine objects compare as the engine does: destroyed ones equal each other.
+int BoxEq(lua_State* L) {
+    ObjectBox* a = ToBox(L, 1);
+    ObjectBox* b = ToBox(L, 2);
+    bool equal = false;
+    if (a && b) {
+        if (a->BoxKind == ObjectBox::Kind::Engine && b->BoxKind == ObjectBox::Kind::Engine)
+            equal = a->Engine == b->Engine;
+        else
+            equal = a->Owner == b->Owner && a->Raw == b->Raw;
+    }
+    lua_pushboolean(L, equal ? 1 : 0);
+    return 1;
+}
+
+// Event property: reading gives a marker that + and - turn into an edit.
+int EventOpAdd(lua_State* L) {
+    lua_createtable(L, 0, 2);
+    lua_pushstring(L, "+");
+    lua_setfield(L, -2, "op");
+    lua_pushvalue(L, 2);
+    lua_setfield(L, -2, "func");
+    lua_pushlightuserdata(L, &s_EventOpKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+int EventOpSub(lua_State* L) {
+    lua_createtable(L, 0, 2);
+    lua_pushstring(L, "-");
+    lua_setfield(L, -2, "op");
+    lua_pushvalue(L, 2);
+    lua_setfield(L, -2, "func");
+    lua_pushlightuserdata(L, &s_EventOpKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+int EventGet(lua_State* L) {
+    lua_newtable(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setfield(L, -2, "name");
+    lua_pushlightuserdata(L, &s_EventOpKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+// Upvalues: full event name, class name, add, remove.
+int EventSet(lua_State* L) {
+    if (lua_istable(L, 2)) {
+        lua_getfield(L, 2, "op");
+        const char* op = lua_tostring(L, -1);
+        if (op && (op[0] == '+' || op[0] == '-') && op[1] == '\0') {
+            const bool add = op[0] == '+';
+            lua_pop(L, 1);
+            lua_pushvalue(L, lua_upvalueindex(add ? 3 : 4));
+            lua_pushvalue(L, 1);
+            lua_getfield(L, 2, "func");
+            lua_call(L, 2, 0);
+            return 0;
+        }
+        lua_pop(L, 1);
+    }
+    return luaL_error(L,
+                      "The event '%s' can only appear on the left hand side of += or -= when used outside of the "
+                      "type '%s'",
+                      lua_tostring(L, lua_upvalueindex(1)), lua_tostring(L, lua_upvalueindex(2)));
+}
+
+int ConstantGetter(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
+void SetMetamethods(lua_State* L) {
+    lua_pushcfunction(L, ClassIndex);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, ClassNewIndex);
+    lua_setfield(L, -2, "__newindex");
+}
+} // namespace
+
+void InstallClassMeta(lua_State* L) {
+    lua_pushlightuserdata(L, &s_ClassMetaKey);
+    lua_newtable(L);
+    SetMetamethods(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    lua_pushlightuserdata(L, &s_EventOpKey);
+    lua_newtable(L);
+    lua_pushcfunction(L, EventOpAdd);
+    lua_setfield(L, -2, "__add");
+    lua_pushcfunction(L, EventOpSub);
+    lua_setfield(L, -2, "__sub");
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    lua_pushlightuserdata(L, &s_FallbackKey);
+    PushNewClassTable(L, "object", 0);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void PushNewClassTable(lua_State* L, const std::string& fullName, int baseIdx) {
+    if (baseIdx != 0) baseIdx = LuaAbsIndex(L, baseIdx);
+    lua_newtable(L);
+    lua_pushlstring(L, fullName.data(), fullName.size());
+    lua_setfield(L, -2, ".name");
+    if (baseIdx != 0) {
+        lua_pushvalue(L, baseIdx);
+        lua_setfield(L, -2, ".base");
+    }
+    lua_newtable(L);
+    lua_setfield(L, -2, ".get");
+    lua_newtable(L);
+    lua_setfield(L, -2, ".set");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -2, ".box");
+    SetMetamethods(L);
+    lua_pushcfunction(L, BoxGc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushcfunction(L, LuaGuard<BoxToStringBody>);
+    lua_setfield(L, -2, "__tostring");
+    lua_pushcfunction(L, BoxEq);
+    lua_setfield(L, -2, "__eq");
+    lua_pushlightuserdata(L, &s_ClassMetaKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_setmetatable(L, -2);
+}
+
+void PushFallbackClass(lua_State* L) {
+    lua_pushlightuserdata(L, &s_FallbackKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+ObjectBox* ToBox(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
+    if (!lua_getmetatable(L, idx)) return nullptr;
+    lua_pushstring(L, ".box");
+    lua_rawget(L, -2);
+    const bool isBox = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 2);
+    return isBox ? static_cast<ObjectBox*>(lua_touserdata(L, idx)) : nullptr;
+}
+
+ObjectBox* NewBox(lua_State* L, int classIdx) {
+    classIdx = LuaAbsIndex(L, classIdx);
+    void* memory = lua_newuserdata(L, sizeof(ObjectBox));
+    ObjectBox* box = new (memory) ObjectBox();
+    lua_pushvalue(L, classIdx);
+    lua_setmetatable(L, -2);
+    return box;
+}
+
+void PushEventAccessors(lua_State* L, const std::string& className, const std::string& eventName,
+                        lua_CFunction add, lua_CFunction remove) {
+    const std::string fullName = className + "." + eventName;
+    lua_pushlstring(L, fullName.data(), fullName.size());
+    lua_pushcclosure(L, EventGet, 1);
+    lua_pushlstring(L, fullName.data(), fullName.size());
+    lua_pushlstring(L, className.data(), className.size());
+    lua_pushcfunction(L, add);
+    lua_pushcfunction(L, remove);
+    lua_pushcclosure(L, EventSet, 4);
+}
+
+void PushConstantGetter(lua_State* L) { lua_pushcclosure(L, ConstantGetter, 1); }
+
+} // namespace LuaInterface::detail

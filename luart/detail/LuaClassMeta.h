@@ -1,0 +1,33 @@
+#pragma once
+// The Lua side of registered classes. A class table is also the metatable
+// of its instances:
+//   ".name"  full Lua name        ".base"  base class table or nil
+//   ".get"   getters by name      ".set"   setters by name
+//   ".box"   true (instances are ObjectBox userdata)
+//   methods and constants by name, plus __index/__newindex/__gc/__tostring/__eq
+// Lookups search the class, then its base chain. Class tables share one
+// metatable, so static variables work on the class table too.
+
+#include "luart/LuaApi.h"
+#include "luart/LuaObjectBox.h"
+
+#include <string>
+
+namespace LuaInterface::detail {
+
+void InstallClassMeta(lua_State* L);
+// New class table on the stack; baseIdx 0 for none.
+void PushNewClassTable(lua_State* L, const std::string& fullName, int baseIdx);
+// The class table used for objects of no registered class.
+void PushFallbackClass(lua_State* L);
+// The ObjectBox behind idx, or nullptr when it is not one.
+ObjectBox* ToBox(lua_State* L, int idx);
+// New ObjectBox userdata with the class table at classIdx.
+ObjectBox* NewBox(lua_State* L, int classIdx);
+// Pushes the getter/setter pair that implements an event property.
+void PushEventAccessors(lua_State* L, const std::string& className, const std::string& eventName,
+                        lua_CFunction add, lua_CFunction remove);
+// A getter returning the constant on top of the stack (pops it).
+void PushConstantGetter(lua_State* L);
+
+} // namespace LuaInterface::detail
