@@ -1,6 +1,7 @@
 #include "foundation/config/ConfigServices.h"
 
 #include "foundation/config/AppConst.h"
+#include "foundation/config/ConfigAssetTypes.h"
 #include "foundation/config/RuntimeChannelInfo.h"
 #include "foundation/config/seams/SavedSettings.h"
 #include "foundation/manager/SaveManagerSavedSettings.h"
@@ -34,12 +35,14 @@ public:
 } // namespace
 
 void ConfigServices::Install() {
+    ConfigAssetTypes::Register();
     ChannelBucket::Set(std::make_shared<ChannelRecordBucket>());
     SavedSettings::Set(std::make_shared<Manager::SaveManagerSavedSettings>());
     ServerTimeSettings::Set(std::make_shared<AppConstServerTime>());
 }
 
 void ConfigServices::Reset() {
+    ConfigAssetTypes::Unregister();
     ChannelBucket::Reset();
     SavedSettings::Reset();
     ServerTimeSettings::Reset();

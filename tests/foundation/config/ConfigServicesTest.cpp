@@ -1,9 +1,11 @@
 #include "ConfigTestSupport.h"
 
 #include "foundation/config/ConfigServices.h"
+#include "foundation/config/UpdatableGameConfig.h"
 #include "foundation/manager/SaveManagerSavedSettings.h"
 #include "foundation/seams/ChannelBucket.h"
 #include "foundation/seams/ServerTimeSettings.h"
+#include "kiln/engine/assets/AssetTypeRegistry.h"
 
 namespace {
 
@@ -50,6 +52,35 @@ TEST_F(ConfigServicesTest, RegionAndLanguageGoThroughTheSavedSettings) {
     // A build for the home market saves "zh-cn", which the built-in table lacks; "zh" is its prefix.
     EXPECT_EQ(BootDbc::GetUILang("confirm"), "确定");
     EXPECT_EQ(Singleton<Manager::SaveManager>::Instance()->LangCodeSaved(), "zh-cn");
+}
+
+TEST_F(ConfigServicesTest, SettingsAssetsDecodeFromTheirJson) {
+    struct NoReferences : KilnEngine::AssetLoadContext {
+        const std::string& bundleName() const override { return m_Name; }
+        const std::string& sourceName() const override { return m_Name; }
+        KilnEngine::Ref<KilnEngine::Object> Resolve(std::string_view, const KilnEngine::AssetType&) const override {
+            return {};
+        }
+        std::string m_Name = "<memory>";
+    };
+    auto blob = [](const std::string& type, const std::string& json) {
+        return KilnEngine::AssetBlob{"asset", type, std::vector<uint8_t>(json.begin(), json.end()), nullptr};
+    };
+    ConfigServices::Install();
+    const NoReferences context;
+    auto layout = KilnEngine::AssetTypeRegistry::Decode(
+                      blob(UpdatableGameConfig::TypeName, R"({"SingleFileAbPathes":["UI/Atlas"]})"), context)
+                      .Cast<KilnEngine::SettingsAsset<UpdatableGameConfig>>();
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->value().SingleFileAbPathes, std::vector<std::string>{"UI/Atlas"});
+    auto servers = KilnEngine::AssetTypeRegistry::Decode(
+                       blob(Conf::DevelopServersConf::TypeName, R"({"servers":[{"name":"d1","port":1}]})"), context)
+                       .Cast<KilnEngine::SettingsAsset<Conf::DevelopServersConf>>();
+    ASSERT_TRUE(servers);
+    EXPECT_EQ(servers->value().FindServer("d1")->port, 1);
+
+    ConfigServices::Reset();
+    EXPECT_FALSE(KilnEngine::AssetTypeRegistry::IsKnown(UpdatableGameConfig::TypeName));
 }
 
 } // namespace
