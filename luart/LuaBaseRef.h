@@ -3,9 +3,11 @@
 // function or a table). The reference number is positive while valid and -1
 // once released; a released reference never becomes valid again.
 //
-// Holders: the count starts at 1; views that share the reference AddRef.
-// Release() drops one hold and frees the slot at 0; Dispose() frees it at
-// once. Both run on the main thread. A handle destroyed while still valid
+// Holders: everything that keeps the handle for later (event objects,
+// views over a table) AddRefs it; the count starts at 0. Release() drops one
+// hold and frees the slot when none remains, so one holder letting go never
+// kills the reference for the others. Dispose() frees it at once. Both run
+// on the main thread. A handle destroyed while still valid
 // (on any thread) only queues its slot; the state's collection step frees it.
 //
 // The state hands out one handle per reference number, so equal Lua values
@@ -51,7 +53,7 @@ private:
     friend class LuaState;
     LuaState* m_State;
     int m_Reference;
-    int m_Count = 1;
+    int m_Count = 0;
     std::shared_ptr<detail::RefReleaseQueue> m_Queue;
 };
 

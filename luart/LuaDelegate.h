@@ -1,8 +1,9 @@
 #pragma once
 // LuaDelegate: the base of the event objects behind Lua-backed delegates.
-// Holds the Lua function and, for the self form, the self table. Release
-// forgets both and frees a reference only when this was its last holder, so
-// a reference shared with other holders keeps working for them.
+// Holds the Lua function and, for the self form, the self table, as one
+// holder of each. Release forgets both and frees a reference only when this
+// was its last holder, so a reference shared with other holders (another
+// event object, a view, a component) keeps working for them.
 
 #include "luart/LuaFunction.h"
 #include "luart/LuaTable.h"
@@ -13,9 +14,14 @@ namespace LuaInterface {
 
 class LuaDelegate {
 public:
-    explicit LuaDelegate(std::shared_ptr<LuaFunction> function) : m_Function(std::move(function)) {}
+    explicit LuaDelegate(std::shared_ptr<LuaFunction> function) : m_Function(std::move(function)) {
+        Hold(m_Function.get());
+    }
     LuaDelegate(std::shared_ptr<LuaFunction> function, std::shared_ptr<LuaTable> self)
-        : m_Function(std::move(function)), m_Self(std::move(self)) {}
+        : m_Function(std::move(function)), m_Self(std::move(self)) {
+        Hold(m_Function.get());
+        Hold(m_Self.get());
+    }
     virtual ~LuaDelegate() = default;
 
     const std::shared_ptr<LuaFunction>& Function() const noexcept { return m_Function; }
@@ -40,9 +46,12 @@ public:
 
 private:
     static bool IsValid(const LuaBaseRef* ref) noexcept { return ref && ref->GetReference() > 0; }
+    static void Hold(LuaBaseRef* ref) noexcept {
+        if (ref) ref->AddRef();
+    }
     template <class R>
     static void ReleaseOne(std::shared_ptr<R>& ref) {
-        if (ref && ref->GetReference() > 0 && ref->RefCount() <= 1) ref->Dispose();
+        if (ref && ref->GetReference() > 0) ref->Release();
         ref.reset();
     }
 

@@ -176,6 +176,7 @@ private:
     std::unordered_map<std::string, const LuaClassInfo*> m_ClassByName;
     std::unordered_map<std::type_index, std::string> m_PreloadNames;
     std::unordered_map<std::type_index, int> m_EnumMeta;
+    std::unordered_map<std::type_index, std::string> m_EnumNames;
 
     // Names of the tables open for registration, outermost first.
     std::vector<std::string> m_OpenNames;

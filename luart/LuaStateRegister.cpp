@@ -138,6 +138,7 @@ void LuaState::BeginEnumCore(const std::string& name, std::type_index type) {
     auto old = m_EnumMeta.find(type);
     if (old != m_EnumMeta.end()) luaL_unref(m_L, LUA_REGISTRYINDEX, old->second);
     m_EnumMeta[type] = luaL_ref(m_L, LUA_REGISTRYINDEX);
+    m_EnumNames[type] = QualifiedName(name);
     OpenTable(name, OpenKind::Enum);
 }
 
@@ -279,6 +280,8 @@ std::string LuaState::ClassNameOf(std::type_index type) const {
     if (const LuaClassInfo* info = FindClass(type)) return info->FullName;
     auto it = m_PreloadNames.find(type);
     if (it != m_PreloadNames.end()) return it->second;
+    auto en = m_EnumNames.find(type);
+    if (en != m_EnumNames.end()) return en->second;
     return type.name();
 }
 

@@ -56,9 +56,11 @@ int EnumToString(lua_State* L) {
     lua_getfield(L, -1, ".names");
     lua_pushnumber(L, static_cast<double>(box->Value));
     lua_rawget(L, -2);
-    if (lua_isstring(L, -1)) return 1;
+    if (lua_type(L, -1) == LUA_TSTRING) return 1;
     lua_pop(L, 1);
+    // Unnamed values print as their number, as a string.
     lua_pushnumber(L, static_cast<double>(box->Value));
+    lua_tostring(L, -1);
     return 1;
 }
 

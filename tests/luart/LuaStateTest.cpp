@@ -16,6 +16,8 @@ TEST_F(LuaStateLibraries, BundledModulesAreRequirable) {
         "local lpeg = require 'lpeg'; assert(lpeg.match(lpeg.R('09')^1, '123x') == 4)",
         "assert(require('bit').band(0xF0, 0x3C) == 0x30)",
         "assert(package.loaded['cjson'] ~= nil and package.loaded['cjson.safe'] ~= nil)",
+        "assert(struct.unpack('<i4', struct.pack('<i4', -7)) == -7)",
+        "assert(type(string.bpack) == 'function' and type(pb) == 'table')",
     };
     for (const char* chunk : chunks) EXPECT_EQ(Run(chunk), "") << chunk;
 }
