@@ -46,8 +46,12 @@ void DevelopServersConf::OnAssetFound(const KilnEngine::Ref<KilnEngine::Object>&
 }
 
 void DevelopServersConf::RetryLater(ReadyCallback onConfReady) {
-    KilnEngine::Debug::LogWarning(std::string("DevelopServersConf.PrepareConf: no asset at ") + kAssetPath +
-                                  ", trying again");
+    // Once: the retries go on every pause until the asset arrives.
+    if (!s_MissingReported) {
+        s_MissingReported = true;
+        KilnEngine::Debug::LogWarning(std::string("DevelopServersConf.PrepareConf: no asset at ") + kAssetPath +
+                                      ", trying again until it arrives");
+    }
     // Real time, so a paused game still gets its list.
     Timing::Timer::New([onConfReady] { PrepareConf(onConfReady); }, kRetryPauseSeconds, 0, true)->Start();
 }
@@ -106,6 +110,7 @@ void DevelopServersConf::UpdateLastServer(std::string_view serverName) {
 
 void DevelopServersConf::ResetForTests() {
     _conf.reset();
+    s_MissingReported = false;
 }
 
 } // namespace Conf

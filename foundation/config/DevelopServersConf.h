@@ -67,6 +67,7 @@ private:
     static bool IsShown(const std::shared_ptr<DevelopServer>& server) { return server && !server->dontShow; }
 
     static inline std::shared_ptr<DevelopServersConf> _conf;
+    static inline bool s_MissingReported = false;
 };
 
 } // namespace Conf

@@ -156,6 +156,7 @@ TEST_F(PrepareConfTest, AMissingAssetIsRetriedAfterAPauseNotOnTheSameStack) {
     EXPECT_EQ(Names(ready[0]->GetShowServers(false)), std::vector<std::string>{"late"});
     frames.StepSeconds(DevelopServersConf::kRetryPauseSeconds * 3);
     EXPECT_EQ(loader->requests.size(), 4u);
+    EXPECT_EQ(capture.Count(KilnEngine::LogType::Warning, "DevelopServers.asset"), 1u);
 }
 
 TEST_F(PrepareConfTest, AnAssetOfAnotherTypeCountsAsMissing) {
