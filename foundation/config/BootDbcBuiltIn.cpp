@@ -9,7 +9,8 @@ const BootDbc::Table& BootDbc::BuiltInTable() {
         {"net_abnormal",
          {{"zh", "无法连接网络，请确认网络连接状态后重试。"},
           {"zht", "無法連接網絡，請確認網絡連接狀態後重試。"},
-          {"en", "Unable to connect to the network. Please confirm the network connection status and try again."}}},
+          {"en", "Unable to connect to the network. Please confirm the network connection status and try "
+                 "again."}}},
         {"parse_config_failed",
          {{"zh", "配置数据解析失败，将重新进入游戏。"},
           {"zht", "配寘數據解析失敗，將重新進入遊戲。"},

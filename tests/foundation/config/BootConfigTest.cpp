@@ -125,7 +125,8 @@ TEST_F(BootConfigTest, TimeOutFloorsAndUpdateModeForcesTheBundleModes) {
 
 TEST_F(BootConfigTest, TheClientsBootFileReadsAndWakes) {
     // tests/foundation/config/ -> repository root.
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    const std::filesystem::path root =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
     std::ifstream in(root / "content/boot/boot.json");
     ASSERT_TRUE(in) << "no boot file under " << root;
     std::stringstream text;

@@ -34,7 +34,9 @@ std::vector<std::string> Names(const std::optional<DevelopServersConf::ServerLis
 
 class DevelopServersTest : public ConfigTest {
 protected:
-    DevelopServersTest() { conf.servers = DevelopServersConf::ServerList{Server("a"), Server("b"), Server("hidden", true), Server("c")}; }
+    DevelopServersTest() {
+        conf.servers = DevelopServersConf::ServerList{Server("a"), Server("b"), Server("hidden", true), Server("c")};
+    }
     DevelopServersConf conf;
 };
 
