@@ -5,10 +5,12 @@
 
 namespace App {
 
-void RegisterBootScene(nlohmann::ordered_json settings) {
-    KilnEngine::SceneManager::RegisterScene(kBootSceneName, [settings = std::move(settings)](KilnEngine::Scene&) {
+void RegisterBootScene(BootConfigFields fields) {
+    KilnEngine::SceneManager::RegisterScene(kBootSceneName, [fields = std::move(fields)](KilnEngine::Scene&) {
         auto boot = KilnEngine::SceneObject::Create(kBootObjectName);
-        boot->AddComponent<BootSettings>()->set_settings(settings);
+        // Wakes at once: the boot settings reach the configuration before
+        // anything else in the scene wakes.
+        boot->AddComponent<BootConfig>(fields);
     });
 }
 

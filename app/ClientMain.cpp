@@ -2,6 +2,8 @@
 
 #include "app/BootScene.h"
 #include "app/ClientOptions.h"
+#include "foundation/config/ConfigServices.h"
+#include "kiln/base/Exceptions.h"
 #include "kiln/base/Clock.h"
 #include "kiln/base/Json.h"
 #include "kiln/base/MainThread.h"
@@ -33,7 +35,7 @@ constexpr double kMaxFrameSeconds = 0.25;
 std::atomic<bool> g_StopRequested{false};
 
 struct BootFile {
-    nlohmann::ordered_json settings;
+    BootConfigFields fields;
     std::string error;
 };
 
@@ -49,7 +51,11 @@ BootFile ReadBootFile(const std::string& path) {
     auto value = System::Json::TryParseValue(text.str(), &parseError);
     if (!value) return {{}, "boot file '" + path + "' is not valid JSON: " + parseError};
     if (!value->is_object()) return {{}, "boot file '" + path + "' must hold a JSON object of boot settings"};
-    return {std::move(*value), {}};
+    try {
+        return {BootConfig::ReadFields(*value), {}};
+    } catch (const System::Exception& e) {
+        return {{}, "boot file '" + path + "' has a bad setting: " + e.Message()};
+    }
 }
 
 std::string PrepareFolders(const ClientOptions& options, KilnEngine::ApplicationSettings& settings) {
@@ -126,7 +132,8 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // first use, which must happen on the main thread.
     KilnEngine::PlayerPrefs::HasKey("");
     KilnEngine::PlayerLoop::AddEarlyUpdateHook(&KilnEngine::Input::BeginFrame);
-    RegisterBootScene(std::move(boot.settings));
+    ConfigServices::Install();
+    RegisterBootScene(std::move(boot.fields));
     KilnEngine::SceneManager::LoadSceneImmediate(kBootSceneName);
 
     int64_t frames = RunFrames(options);

@@ -1,5 +1,7 @@
 #include "app/BootScene.h"
 #include "app/ClientMain.h"
+#include "foundation/config/AppConst.h"
+#include "foundation/config/ConfigServices.h"
 #include "kiln/base/MainThread.h"
 #include "kiln/engine/Application.h"
 #include "kiln/engine/Debug.h"
@@ -29,6 +31,8 @@ protected:
         PlayerPrefs::ResetForTests();
         Input::ResetForTests();
         Kiln::ResetForTests();
+        ConfigServices::Reset();
+        AppConst::ResetForTests();
         System::Threading::MainThread::ResetForTests();
     }
 
@@ -48,13 +52,16 @@ protected:
 };
 
 TEST_F(ClientMainTest, BootsTheBootSceneRunsTheFramesAndStops) {
-    scratch.Write("boot.json", R"({"branch":"dev","region_id":3})");
+    scratch.Write("boot.json", R"({"branch":"dev","region_id":3,"http_request_timeout_millis":10})");
     auto args = Args(scratch.File("boot.json"));
     args.insert(args.end(), {"--frames", "5"});
     EXPECT_EQ(Run(args), App::kExitOk) << err.str();
     EXPECT_NE(out.str().find("ran 5 frames"), std::string::npos) << out.str();
     EXPECT_EQ(Time::frameCount(), 5);
     EXPECT_TRUE(std::filesystem::is_directory(scratch.File("data")));
+    // The boot component woke and seeded the configuration, floors applied.
+    EXPECT_EQ(AppConst::Branch, "dev");
+    EXPECT_EQ(AppConst::HttpRequestTimeoutMillis, AppConst::kMinHttpRequestTimeoutMillis);
 }
 
 // A component that quits the game on its third frame.
@@ -87,6 +94,7 @@ TEST_F(ClientMainTest, PreferencesSetDuringTheRunAreSavedAtTheEnd) {
 TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) {
     scratch.Write("bad.json", "{\"branch\": ");
     scratch.Write("array.json", "[1, 2]");
+    scratch.Write("typo.json", R"({"region_id": "three"})");
     scratch.Write("ok.json", "{}");
     struct Case { std::vector<std::string> args; std::string message; };
     const Case cases[] = {
@@ -94,6 +102,7 @@ TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) 
         {Args(scratch.Path()), "it is a folder"},
         {Args(scratch.File("bad.json")), "is not valid JSON"},
         {Args(scratch.File("array.json")), "must hold a JSON object"},
+        {Args(scratch.File("typo.json")), "region_id"},
         {{"--boot", scratch.File("ok.json"), "--streaming", scratch.File("nowhere")}, "does not exist"},
         {{"--frames", "x"}, "--frames needs a whole number"},
         {{"--what"}, "unknown option '--what'"},
