@@ -27,6 +27,8 @@ public:
     // The first attribute found; left empty on failure.
     template <class TAttribute>
     static bool TryGetAttribute(const MemberInfo& member, std::shared_ptr<const TAttribute>& attribute, bool inherit) {
+        // An out value: a failed lookup must not leave the caller's old attribute behind.
+        attribute = nullptr;
         std::vector<std::shared_ptr<const TAttribute>> attributes;
         if (!TryGetAttributes(member, attributes, inherit)) return false;
         attribute = attributes.front();

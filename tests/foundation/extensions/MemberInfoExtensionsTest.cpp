@@ -176,7 +176,8 @@ TEST(MemberInfoExtensions, TryGetAttributeGivesTheFirstOrLeavesItEmpty) {
     ASSERT_TRUE(MemberInfoExtensions::TryGetAttribute<ProviderAttribute>(*Described().service, attribute, false));
     EXPECT_EQ(attribute->Name, "service");
 
-    std::shared_ptr<const ProviderAttribute> none;
+    // Pre-filled: a failed lookup empties it.
+    std::shared_ptr<const ProviderAttribute> none = std::make_shared<ProviderAttribute>("stale");
     EXPECT_FALSE(MemberInfoExtensions::TryGetAttribute<ProviderAttribute>(*Described().bare, none, true));
     EXPECT_EQ(none, nullptr);
 
