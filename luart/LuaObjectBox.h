@@ -6,12 +6,17 @@
 #include "kiln/engine/Object.h"
 #include "kiln/engine/Ref.h"
 
+#include <cstdint>
 #include <memory>
 #include <typeinfo>
 
 namespace LuaInterface::detail {
 
 struct ObjectBox {
+    // Tells our boxes from other userdata of the same size without a
+    // metatable lookup on every call.
+    static constexpr uint64_t kMagic = 0x4C75614F626A4278ull;
+    uint64_t Magic = kMagic;
     enum class Kind { Engine, Program };
     Kind BoxKind = Kind::Program;
     KilnEngine::Ref<KilnEngine::Object> Engine;

@@ -205,22 +205,31 @@ void PushProgramObject(lua_State* L, std::shared_ptr<void> owner, void* raw, con
     StoreCached(L, state.ObjectCacheRef());
 }
 
+void* CheckProgramObjectRaw(lua_State* L, int idx, const std::type_info& type) {
+    ObjectBox* box = ToBox(L, idx);
+    if (box && box->BoxKind == ObjectBox::Kind::Program) {
+        // The common case, without a name compare.
+        if (box->Type == &type || *box->Type == type) return box->Raw;
+        LuaState& state = StateOf(L);
+        const std::type_index wanted(type);
+        std::type_index current(*box->Type);
+        void* pointer = box->Raw;
+        while (current != wanted) {
+            const LuaClassInfo* info = state.FindClass(current);
+            if (!info || !info->Base || !info->ToBase) ThrowTypeErrorFor(L, idx, type);
+            pointer = info->ToBase(pointer);
+            current = info->Base->Type;
+        }
+        return pointer;
+    }
+    if (lua_type(L, idx) == LUA_TNIL) return nullptr;
+    ThrowTypeErrorFor(L, idx, type);
+}
+
 void* CheckProgramObject(lua_State* L, int idx, const std::type_info& type, std::shared_ptr<void>& owner) {
     owner.reset();
-    if (lua_isnoneornil(L, idx) && lua_type(L, idx) != LUA_TNONE) return nullptr;
-    ObjectBox* box = ToBox(L, idx);
-    if (!box || box->BoxKind != ObjectBox::Kind::Program) ThrowTypeErrorFor(L, idx, type);
-    LuaState& state = StateOf(L);
-    const std::type_index wanted(type);
-    std::type_index current(*box->Type);
-    void* pointer = box->Raw;
-    while (current != wanted) {
-        const LuaClassInfo* info = state.FindClass(current);
-        if (!info || !info->Base || !info->ToBase) ThrowTypeErrorFor(L, idx, type);
-        pointer = info->ToBase(pointer);
-        current = info->Base->Type;
-    }
-    owner = box->Owner;
+    void* pointer = CheckProgramObjectRaw(L, idx, type);
+    if (pointer) owner = ToBox(L, idx)->Owner;
     return pointer;
 }
 

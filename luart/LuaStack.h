@@ -66,6 +66,8 @@ void PushProgramObject(lua_State* L, std::shared_ptr<void> owner, void* raw, con
 // Pointer to the held object as `type` (walking the registered base chain),
 // with its owner; null owner for nil. Throws for anything else.
 void* CheckProgramObject(lua_State* L, int idx, const std::type_info& type, std::shared_ptr<void>& owner);
+// The same without taking a share of the owner (nullptr for nil).
+void* CheckProgramObjectRaw(lua_State* L, int idx, const std::type_info& type);
 } // namespace detail
 
 template <class T, class Enable = void>
@@ -82,6 +84,12 @@ inline void LuaPush(lua_State* L, const char* value) {
 template <class T>
 T LuaCheck(lua_State* L, int idx) {
     return LuaStackTraits<T>::Check(L, idx);
+}
+// A program object borrowed for the length of a call: no reference count
+// traffic; valid while the value stays on the stack. nullptr for nil.
+template <class T>
+T* LuaCheckObject(lua_State* L, int idx) {
+    return static_cast<T*>(detail::CheckProgramObjectRaw(L, idx, typeid(T)));
 }
 template <class T>
 bool LuaIs(lua_State* L, int idx) {

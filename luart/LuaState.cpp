@@ -58,11 +58,13 @@ int FileSearcherBody(lua_State* L) {
     size_t length = 0;
     const uint8_t* bytes = LuaFileUtils::Instance().ReadFile(file, length);
     if (!bytes) {
-        const std::string message = "\n\tno file '" + LuaFileUtils::WithLuaExtension(file) + "' in the chunk loader";
+        std::string message = "\n\tno file '";
+        message.append(LuaFileUtils::WithLuaExtension(file)).append("' in the chunk loader");
         lua_pushlstring(L, message.data(), message.size());
         return 1;
     }
-    const std::string chunkName = "@" + LuaFileUtils::WithLuaExtension(file);
+    std::string chunkName = "@";
+    chunkName.append(LuaFileUtils::WithLuaExtension(file));
     if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes), length, chunkName.c_str()) != 0)
         throw LuaException("error loading module '" + name + "': " + DescribeLuaError(L, -1));
     return 1;
@@ -210,7 +212,9 @@ void LuaState::DoFile(const std::string& fileName) {
     size_t length = 0;
     const uint8_t* bytes = LuaFileUtils::Instance().ReadFile(fileName, length);
     if (!bytes) throw System::FileNotFoundException("LuaState.DoFile: no chunk '" + fileName + "'");
-    DoString(std::string(reinterpret_cast<const char*>(bytes), length), "@" + LuaFileUtils::WithLuaExtension(fileName));
+    std::string chunkName = "@";
+    chunkName.append(LuaFileUtils::WithLuaExtension(fileName));
+    DoString(std::string(reinterpret_cast<const char*>(bytes), length), chunkName);
 }
 
 void LuaState::Require(const std::string& moduleName) {

@@ -117,7 +117,10 @@ void LuaState::BeginClass(const std::string& name, const std::string& baseFullNa
     BeginClassCore(name, typeid(void), base, nullptr);
 }
 
-void LuaState::EndClass() { CloseTable(OpenKind::Class, "EndClass"); }
+void LuaState::EndClass() {
+    if (!m_OpenKinds.empty() && m_OpenKinds.back() == OpenKind::Class) detail::FinishClassTable(m_L, m_OpenIndex.back());
+    CloseTable(OpenKind::Class, "EndClass");
+}
 
 void LuaState::BeginStaticLibs(const std::string& name) {
     ThrowIfClosed();
@@ -172,6 +175,7 @@ void SetAccessor(lua_State* L, int table, const char* which, const std::string& 
 void LuaState::RegVar(const std::string& name, lua_CFunction getter, lua_CFunction setter) {
     RequireOpen("RegVar", false);
     const int table = m_OpenIndex.back();
+    detail::MarkInstanceAccessors(m_L, table);
     if (getter) {
         lua_pushcfunction(m_L, getter);
         SetAccessor(m_L, table, ".get", name);
@@ -201,6 +205,7 @@ void LuaState::RegEvent(const std::string& name, lua_CFunction add, lua_CFunctio
     RequireOpen("RegEvent", false);
     if (!add || !remove) throw System::ArgumentNullException("LuaState.RegEvent(" + name + "): add and remove are required");
     const int table = m_OpenIndex.back();
+    detail::MarkInstanceAccessors(m_L, table);
     std::string className = m_OpenNames.back();
     detail::PushEventAccessors(m_L, className, name, add, remove);
     SetAccessor(m_L, table, ".set", name);

@@ -3,6 +3,7 @@
 // fed from any thread, drained by the state's collection step on the main
 // thread. Closed when the state goes away (lua_close frees every slot).
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -12,7 +13,7 @@ class RefReleaseQueue {
 public:
     void Push(int reference) {
         std::lock_guard lock(m_Mutex);
-        if (!m_Closed) m_Pending.push_back(reference);
+        if (!m_Closed.load(std::memory_order_relaxed)) m_Pending.push_back(reference);
     }
     std::vector<int> Take() {
         std::lock_guard lock(m_Mutex);
@@ -22,13 +23,11 @@ public:
     }
     void Close() {
         std::lock_guard lock(m_Mutex);
-        m_Closed = true;
+        m_Closed.store(true, std::memory_order_release);
         m_Pending.clear();
     }
-    bool IsClosed() const {
-        std::lock_guard lock(m_Mutex);
-        return m_Closed;
-    }
+    // Read on every call through a handle: no lock.
+    bool IsClosed() const noexcept { return m_Closed.load(std::memory_order_acquire); }
     size_t PendingCount() const {
         std::lock_guard lock(m_Mutex);
         return m_Pending.size();
@@ -37,7 +36,7 @@ public:
 private:
     mutable std::mutex m_Mutex;
     std::vector<int> m_Pending;
-    bool m_Closed = false;
+    std::atomic<bool> m_Closed{false};
 };
 
 } // namespace LuaInterface::detail

@@ -10,6 +10,21 @@ namespace {
 char s_ClassMetaKey = 0;
 char s_FallbackKey = 0;
 char s_EventOpKey = 0;
+char s_IndexFactoryKey = 0;
+
+// Instances look up members through a Lua closure: a method of the class
+// itself is one rawget the JIT can follow, anything else (getters, the
+// base chain) takes the C path below.
+const char* const kIndexFactory = R"(
+    local rawget = ...
+    return function(cls, slow)
+        return function(obj, key)
+            local v = rawget(cls, key)
+            if v ~= nil then return v end
+            return slow(obj, key)
+        end
+    end
+)";
 
 // Plain C API only below (no C++ locals), so Lua errors may unwind freely.
 
@@ -25,12 +40,22 @@ int SearchStart(lua_State* L) {
 int ClassIndex(lua_State* L) {
     if (!SearchStart(L)) return 0;
     const bool instance = !lua_istable(L, 1);
+    const int start = lua_gettop(L);
     bool first = true;
     while (lua_istable(L, -1)) {
         if (instance || !first) {
             lua_pushvalue(L, 2);
             lua_rawget(L, -2);
-            if (!lua_isnil(L, -1)) return 1;
+            if (!lua_isnil(L, -1)) {
+                // A base method reached from an instance is copied into the
+                // instance's class, so the next lookup takes the fast path.
+                if (instance && !first && lua_isfunction(L, -1) && lua_type(L, 2) == LUA_TSTRING) {
+                    lua_pushvalue(L, 2);
+                    lua_pushvalue(L, -2);
+                    lua_rawset(L, start);
+                }
+                return 1;
+            }
             lua_pop(L, 1);
         }
         first = false;
@@ -82,7 +107,10 @@ int ClassNewIndex(lua_State* L) {
 }
 
 int BoxGc(lua_State* L) {
-    if (ObjectBox* box = ToBox(L, 1)) box->~ObjectBox();
+    if (ObjectBox* box = ToBox(L, 1)) {
+        box->~ObjectBox();
+        box->Magic = 0;
+    }
     return 0;
 }
 
@@ -183,6 +211,27 @@ int ConstantGetter(lua_State* L) {
     return 1;
 }
 
+// The closure factory, built once the base library gives us rawget; false
+// (nothing pushed) before that, and classes keep the C lookup.
+bool PushIndexFactory(lua_State* L) {
+    lua_pushlightuserdata(L, &s_IndexFactoryKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) return true;
+    lua_pop(L, 1);
+    lua_getfield(L, LUA_GLOBALSINDEX, "rawget");
+    if (!lua_iscfunction(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    luaL_loadstring(L, kIndexFactory);
+    lua_insert(L, -2);
+    lua_call(L, 1, 1);
+    lua_pushlightuserdata(L, &s_IndexFactoryKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return true;
+}
+
 void SetMetamethods(lua_State* L) {
     lua_pushcfunction(L, ClassIndex);
     lua_setfield(L, -2, "__index");
@@ -226,6 +275,13 @@ void PushNewClassTable(lua_State* L, const std::string& fullName, int baseIdx) {
     lua_pushboolean(L, 1);
     lua_setfield(L, -2, ".box");
     SetMetamethods(L);
+    const int cls = lua_gettop(L);
+    if (PushIndexFactory(L)) {
+        lua_pushvalue(L, cls);
+        lua_pushcfunction(L, ClassIndex);
+        lua_call(L, 2, 1);
+        lua_setfield(L, cls, "__index");
+    }
     lua_pushcfunction(L, BoxGc);
     lua_setfield(L, -2, "__gc");
     lua_pushcfunction(L, LuaGuard<BoxToStringBody>);
@@ -237,19 +293,44 @@ void PushNewClassTable(lua_State* L, const std::string& fullName, int baseIdx) {
     lua_setmetatable(L, -2);
 }
 
+void MarkInstanceAccessors(lua_State* L, int idx) {
+    idx = LuaAbsIndex(L, idx);
+    lua_pushstring(L, ".instvars");
+    lua_pushboolean(L, 1);
+    lua_rawset(L, idx);
+}
+
+void FinishClassTable(lua_State* L, int idx) {
+    idx = LuaAbsIndex(L, idx);
+    lua_pushvalue(L, idx);
+    bool needsInstance = false;
+    while (lua_istable(L, -1) && !needsInstance) {
+        lua_pushstring(L, ".instvars");
+        lua_rawget(L, -2);
+        needsInstance = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        lua_pushstring(L, ".base");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
+    lua_pop(L, 1);
+    if (needsInstance) return;
+    // Misses fall to the class table's own metatable: base chain, statics.
+    lua_pushstring(L, "__index");
+    lua_pushvalue(L, idx);
+    lua_rawset(L, idx);
+}
+
 void PushFallbackClass(lua_State* L) {
     lua_pushlightuserdata(L, &s_FallbackKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
 ObjectBox* ToBox(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
-    if (!lua_getmetatable(L, idx)) return nullptr;
-    lua_pushstring(L, ".box");
-    lua_rawget(L, -2);
-    const bool isBox = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 2);
-    return isBox ? static_cast<ObjectBox*>(lua_touserdata(L, idx)) : nullptr;
+    if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(ObjectBox)) return nullptr;
+    auto* box = static_cast<ObjectBox*>(lua_touserdata(L, idx));
+    // A finalised box has its magic cleared, so it never reads as live.
+    return box->Magic == ObjectBox::kMagic ? box : nullptr;
 }
 
 ObjectBox* NewBox(lua_State* L, int classIdx) {

@@ -18,6 +18,13 @@ namespace LuaInterface::detail {
 void InstallClassMeta(lua_State* L);
 // New class table on the stack; baseIdx 0 for none.
 void PushNewClassTable(lua_State* L, const std::string& fullName, int baseIdx);
+// Marks the class at idx as having members that need the instance
+// (variables, events).
+void MarkInstanceAccessors(lua_State* L, int idx);
+// Called when a class is complete: without instance accessors anywhere in
+// its chain, instances index the class table directly (method lookups stay
+// inside the VM); otherwise through the closure and the C lookup.
+void FinishClassTable(lua_State* L, int idx);
 // The class table used for objects of no registered class.
 void PushFallbackClass(lua_State* L);
 // The ObjectBox behind idx, or nullptr when it is not one.
