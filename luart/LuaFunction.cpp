@@ -9,15 +9,6 @@
 
 namespace LuaInterface {
 
-namespace {
-// Error handler below every call: the error's text plus a traceback.
-int Traceback(lua_State* L) {
-    const std::string message = DescribeLuaError(L, 1);
-    luaL_traceback(L, L, message.c_str(), 1);
-    return 1;
-}
-} // namespace
-
 lua_State* LuaFunction::OpenCallState() const {
     LuaState* state = GetLuaState();
     if (!state || m_Calls.empty()) throw System::InvalidOperationException("LuaFunction: no call is open");
@@ -31,7 +22,7 @@ void LuaFunction::BeginPCall() {
     lua_State* L = state->L();
     CallFrame frame;
     frame.OldTop = lua_gettop(L);
-    lua_pushcfunction(L, Traceback);
+    state->PushTraceback(L);
     LuaBaseRef::Push(L);
     m_Calls.push_back(frame);
 }

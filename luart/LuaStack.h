@@ -115,7 +115,9 @@ struct LuaStackTraits<bool> {
 namespace detail {
 // A number, or a string the Lua library converts to one.
 inline double CheckNumber(lua_State* L, int idx) {
-    if (lua_isnumber(L, idx)) return lua_tonumber(L, idx);
+    // One API call unless the value reads as 0 (which non-numbers also do).
+    const double value = lua_tonumber(L, idx);
+    if (value != 0 || lua_isnumber(L, idx)) return value;
     ThrowTypeError(L, idx, "number");
 }
 } // namespace detail

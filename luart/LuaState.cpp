@@ -36,7 +36,7 @@ int TracebackHandler(lua_State* L) {
 // Runs the function at the top (with `args` arguments above it) protected;
 // a Lua error becomes LuaException, the stack is restored either way.
 void ProtectedCall(lua_State* L, int args, int baseTop) {
-    lua_pushcfunction(L, TracebackHandler);
+    lua_pushcfunction(L, LuaGuard<TracebackHandler>);
     lua_insert(L, -(args + 2));
     const int handler = lua_gettop(L) - args - 1;
     if (lua_pcall(L, args, 0, handler) != 0) {
@@ -92,6 +92,8 @@ LuaState::LuaState(LuaStateSettings settings)
     m_FunctionRefsRef = NewRegistryTable(m_L, nullptr);
     m_TableRefsRef = NewRegistryTable(m_L, nullptr);
     m_ObjectCacheRef = NewRegistryTable(m_L, "v");
+    lua_pushcfunction(m_L, LuaGuard<TracebackHandler>);
+    m_TracebackRef = luaL_ref(m_L, LUA_REGISTRYINDEX);
     detail::InstallClassMeta(m_L);
     detail::InstallInt64(m_L);
 }
@@ -143,7 +145,7 @@ void LuaState::OpenLib(const char* name, lua_CFunction opener) {
     lua_pushcfunction(m_L, opener);
     lua_pushstring(m_L, name);
     // The opener's first result becomes the module.
-    lua_pushcfunction(m_L, TracebackHandler);
+    lua_pushcfunction(m_L, LuaGuard<TracebackHandler>);
     lua_insert(m_L, -3);
     if (lua_pcall(m_L, 1, 1, loaded + 1) != 0) {
         std::string text = DescribeLuaError(m_L, -1);

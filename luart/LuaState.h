@@ -139,6 +139,10 @@ public:
     int ValueMetatableRef(LuaValueKind kind) const noexcept { return m_ValueMeta[static_cast<int>(kind)]; }
     int EnumMetatableRef(std::type_index type) const;
     int ObjectCacheRef() const noexcept { return m_ObjectCacheRef; }
+    // The error handler every protected call places below its function
+    // (error text plus traceback); kept in the registry so calls allocate
+    // no closure.
+    void PushTraceback(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, m_TracebackRef); }
 
 private:
     friend class LuaBaseRef;
@@ -169,6 +173,7 @@ private:
     int m_FunctionRefsRef = 0;
     int m_TableRefsRef = 0;
     int m_ObjectCacheRef = 0; // weak-valued: identity key -> userdata
+    int m_TracebackRef = 0;
     int m_ValueMeta[static_cast<int>(LuaValueKind::Count)] = {};
 
     std::vector<std::unique_ptr<LuaClassInfo>> m_Classes;

@@ -47,9 +47,9 @@ int ClassIndex(lua_State* L) {
             lua_pushvalue(L, 2);
             lua_rawget(L, -2);
             if (!lua_isnil(L, -1)) {
-                // A base method reached from an instance is copied into the
-                // instance's class, so the next lookup takes the fast path.
-                if (instance && !first && lua_isfunction(L, -1) && lua_type(L, 2) == LUA_TSTRING) {
+                // A base method is copied into the class it was reached
+                // from, so the next lookup finds it at once.
+                if (!first && lua_isfunction(L, -1) && lua_type(L, 2) == LUA_TSTRING) {
                     lua_pushvalue(L, 2);
                     lua_pushvalue(L, -2);
                     lua_rawset(L, start);
@@ -327,8 +327,10 @@ void PushFallbackClass(lua_State* L) {
 }
 
 ObjectBox* ToBox(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(ObjectBox)) return nullptr;
-    auto* box = static_cast<ObjectBox*>(lua_touserdata(L, idx));
+    // Two API calls on the hot path: light userdata has length 0.
+    void* data = lua_touserdata(L, idx);
+    if (!data || lua_objlen(L, idx) != sizeof(ObjectBox)) return nullptr;
+    auto* box = static_cast<ObjectBox*>(data);
     // A finalised box has its magic cleared, so it never reads as live.
     return box->Magic == ObjectBox::kMagic ? box : nullptr;
 }
