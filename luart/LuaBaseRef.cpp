@@ -21,14 +21,20 @@ bool LuaBaseRef::IsAlive() const noexcept {
 LuaState* LuaBaseRef::GetLuaState() const noexcept { return IsAlive() ? m_State : nullptr; }
 
 void LuaBaseRef::AddRef() noexcept {
-    if (m_Reference > 0) ++m_Count;
+    if (m_Reference > 0) m_Count.fetch_add(1, std::memory_order_relaxed);
+}
+
+void LuaBaseRef::DropHold() noexcept {
+    int count = m_Count.load(std::memory_order_relaxed);
+    while (count > 0 && !m_Count.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
+    }
 }
 
 void LuaBaseRef::Dispose() {
     if (m_Reference <= 0) return;
     const int reference = m_Reference;
     m_Reference = -1;
-    m_Count = 0;
+    m_Count.store(0, std::memory_order_relaxed);
     if (m_Queue && !m_Queue->IsClosed()) {
         m_State->ForgetHandle(reference);
         m_State->FreeSlot(reference);
@@ -39,7 +45,7 @@ void LuaBaseRef::Dispose() {
 
 void LuaBaseRef::Release() {
     if (m_Reference <= 0) return;
-    if (--m_Count <= 0) Dispose();
+    if (m_Count.fetch_sub(1, std::memory_order_relaxed) <= 1) Dispose();
 }
 
 void LuaBaseRef::Push(lua_State* L) const {

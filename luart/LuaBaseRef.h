@@ -13,6 +13,7 @@
 // The state hands out one handle per reference number, so equal Lua values
 // reached twice share a handle while it lives.
 
+#include <atomic>
 #include <memory>
 
 struct lua_State;
@@ -36,8 +37,11 @@ public:
     bool IsAlive() const noexcept;
     // The owning state, or nullptr once released or the state is gone.
     LuaState* GetLuaState() const noexcept;
-    int RefCount() const noexcept { return m_Count; }
+    int RefCount() const noexcept { return m_Count.load(std::memory_order_relaxed); }
     void AddRef() noexcept;
+    // A holder going away without releasing (any thread): its hold no
+    // longer counts, but nothing is freed here.
+    void DropHold() noexcept;
 
     // Frees the registry slot now (no-op when already released).
     void Dispose();
@@ -53,7 +57,7 @@ private:
     friend class LuaState;
     LuaState* m_State;
     int m_Reference;
-    int m_Count = 0;
+    std::atomic<int> m_Count{0};
     std::shared_ptr<detail::RefReleaseQueue> m_Queue;
 };
 

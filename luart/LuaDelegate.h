@@ -22,7 +22,12 @@ public:
         Hold(m_Function.get());
         Hold(m_Self.get());
     }
-    virtual ~LuaDelegate() = default;
+    // Dropped without a release: give up the holds so the other holders'
+    // releases still free the references when they are the last.
+    virtual ~LuaDelegate() {
+        if (m_Function) m_Function->DropHold();
+        if (m_Self) m_Self->DropHold();
+    }
 
     const std::shared_ptr<LuaFunction>& Function() const noexcept { return m_Function; }
     const std::shared_ptr<LuaTable>& Self() const noexcept { return m_Self; }

@@ -81,6 +81,29 @@ TEST_F(LuaReferences, ReleasingOneEventObjectKeepsSharedReferencesForOthers) {
     EXPECT_FALSE(SlotUsed(reference));
 }
 
+TEST_F(LuaReferences, AnEventObjectDroppedUnreleasedNoLongerHolds) {
+    auto f = state->GetFunction("f");
+    const int reference = f->GetReference();
+    auto kept = std::make_shared<LuaDelegate>(f);
+    { auto dropped = std::make_shared<LuaDelegate>(f); }
+    kept->Dispose(); // the last real holder frees the slot at once
+    EXPECT_FALSE(f->IsAlive());
+    EXPECT_FALSE(SlotUsed(reference));
+}
+
+TEST_F(LuaReferences, TableHandlesReadAndWriteFields) {
+    auto self = state->GetTable("self");
+    self->Set("count", 3);
+    self->Set("name", std::string("box"));
+    EXPECT_EQ(self->Get<int>("count"), 3);
+    EXPECT_EQ(self->Get<std::string>("name"), "box");
+    EXPECT_EQ(Run("assert(self.count == 3)"), "");
+    EXPECT_THROW(self->Get<int>("name"), LuaTypeError);
+    EXPECT_EQ(lua_gettop(L), 0);
+    self->Dispose();
+    EXPECT_THROW(self->Get<int>("count"), System::ObjectDisposedException);
+}
+
 TEST_F(LuaReferences, ReassigningTheSameFunctionKeepsItAlive) {
     // A component converts the new callback first, then releases the old one.
     auto old = std::make_shared<LuaDelegate>(state->GetFunction("f"));
