@@ -31,14 +31,16 @@ void LuaFunction::PushNil() { lua_pushnil(OpenCallState()); }
 
 void LuaFunction::PCall() {
     lua_State* L = OpenCallState();
-    CallFrame& frame = m_Calls.back();
-    const int handler = frame.OldTop + 1;
+    // By index: calls nested inside this one grow m_Calls meanwhile.
+    const size_t depth = m_Calls.size() - 1;
+    const int handler = m_Calls[depth].OldTop + 1;
     const int args = lua_gettop(L) - handler - 1;
     if (lua_pcall(L, args, LUA_MULTRET, handler) != 0) {
         std::string text = DescribeLuaError(L, -1);
         EndPCall();
         throw LuaException::FromHandlerText(std::move(text));
     }
+    CallFrame& frame = m_Calls[depth];
     frame.FirstResult = handler + 1;
     frame.ResultEnd = lua_gettop(L);
     frame.NextRead = frame.FirstResult;

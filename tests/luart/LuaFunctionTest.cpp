@@ -1,5 +1,7 @@
 #include "LuaTestSupport.h"
 
+#include "luart/LuaTrampoline.h"
+
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -96,6 +98,28 @@ TEST_F(LuaCallLayer, NestedCallsThroughOneHandleReadTheirOwnResults) {
     EXPECT_EQ(echo->CheckValue<int>(), 1);
     echo->EndPCall();
     EXPECT_STREQ(lua_tostring(L, -1), "sentinel");
+}
+
+std::shared_ptr<LuaFunction> s_Reentered;
+int Reenter(lua_State* L) {
+    const int depth = LuaCheck<int>(L, 1);
+    LuaPush(L, s_Reentered->Invoke<int>(depth));
+    return 1;
+}
+
+TEST_F(LuaCallLayer, ALuaFunctionMayReenterItsOwnHandle) {
+    lua_register(L, "reenter", LuaGuard<Reenter>);
+    state->DoString("function countdown(n) if n == 0 then return 0 end return reenter(n - 1) + 1 end");
+    s_Reentered = F("countdown");
+    EXPECT_EQ(s_Reentered->Invoke<int>(4), 4);
+    // An error deep inside unwinds every level and leaves the stack as it was.
+    state->DoString("function countdown(n) if n == 0 then error('bottom') end return reenter(n - 1) + 1 end");
+    s_Reentered = F("countdown");
+    EXPECT_THROW(s_Reentered->Invoke<int>(3), LuaException);
+    EXPECT_EQ(lua_gettop(L), 1);
+    EXPECT_STREQ(lua_tostring(L, -1), "sentinel");
+    EXPECT_EQ(s_Reentered->ResultCount(), 0);
+    s_Reentered.reset();
 }
 
 TEST_F(LuaCallLayer, ReleasedHandlesRefuseToCallAndPushNothing) {
