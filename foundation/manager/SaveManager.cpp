@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@ using KilnEngine::SystemLanguage;
 using System::Json::ordered_json;
 
 namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // Invalid UTF-8 reads as U+FFFD, as a UTF-8 decoder of the platform does.
 std::string DecodeUtf8(std::string bytes) {
@@ -148,7 +151,9 @@ std::string SaveManager::ReadHotInfoFile(const std::string& path, bool& readOk) 
         const std::vector<uint8_t> text = Singleton<Zipping::GZip>::Instance()->Decompress(packed);
         return DecodeUtf8(std::string(text.begin(), text.end()));
     } catch (...) {
-        // Lists written before they were compressed are plain text.
+        // Lists written before they were compressed are plain text; read as
+        // a text file, a leading byte-order mark is no part of it.
+        if (std::string_view(bytes).substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.erase(0, kUtf8Bom.size());
         return DecodeUtf8(std::move(bytes));
     }
 }

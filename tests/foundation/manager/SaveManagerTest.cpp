@@ -226,6 +226,9 @@ TEST_F(SaveManagerTest, PlainTextHotInfoReadsBackUnchanged) {
     const std::string plain = "1|a.ab|md5|3\n";
     m_Folder.Write("conf/hot_info_save", plain);
     EXPECT_EQ(Manager().HotInfoSaved(), plain);
+    // A text editor's byte-order mark is no part of the list.
+    m_Folder.Write("conf/hot_info_save", "\xEF\xBB\xBF" + plain);
+    EXPECT_EQ(Restart().HotInfoSaved(), plain);
     // Damaged gzip (right magic, wrong body) is read as text too, never as a partial list.
     const std::string damaged("\x1f\x8b\x08\x00garbage", 11);
     m_Folder.Write("conf/hot_info_save", damaged);
