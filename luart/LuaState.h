@@ -16,6 +16,8 @@
 //   AddPreLoad("Foo.Bar", opener)               package.preload entry
 // Names registered inside a class are reached from instances and from the
 // class table; base classes are searched after the class itself.
+// Registration works on the main Lua thread's stack (preload openers run
+// through require on it); it is not meant to run inside a coroutine.
 
 #include "luart/LuaApi.h"
 #include "luart/LuaClassInfo.h"
