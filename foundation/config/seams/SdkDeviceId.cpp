@@ -1,5 +1,6 @@
 #include "foundation/config/seams/SdkDeviceId.h"
 
+#include "foundation/seams/sdk/SdkFacades.h"
 #include "kiln/engine/Debug.h"
 
 #include <exception>
@@ -8,13 +9,15 @@ namespace Foundation::Seams {
 
 namespace {
 
-class NoSdk final : public ISdkDeviceId {
+// The default asks the device facade, so installing the real facades is enough
+// to switch the whitelist test to SDK mode.
+class FromFacades final : public ISdkDeviceId {
 public:
-    std::optional<std::string> GetDeviceId() override { return std::nullopt; }
+    std::optional<std::string> GetDeviceId() override { return SdkFacades::Current()->GetDeviceId(); }
 };
 
 std::shared_ptr<ISdkDeviceId>& Installed() {
-    static std::shared_ptr<ISdkDeviceId> s_Source = std::make_shared<NoSdk>();
+    static std::shared_ptr<ISdkDeviceId> s_Source = std::make_shared<FromFacades>();
     return s_Source;
 }
 
@@ -32,7 +35,7 @@ std::optional<std::string> SdkDeviceId::GetDeviceId() {
 }
 
 void SdkDeviceId::Set(std::shared_ptr<ISdkDeviceId> source) {
-    Installed() = source ? std::move(source) : std::make_shared<NoSdk>();
+    Installed() = source ? std::move(source) : std::make_shared<FromFacades>();
 }
 
 void SdkDeviceId::Reset() {
