@@ -22,6 +22,8 @@
 #include "luart/modules/PbRegistry.h"
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
 
 #include <climits>
@@ -104,9 +106,16 @@ int Encode(lua_State* L) {
         throw ModuleError("pb.encode: '" + type->full_name() + "' misses required fields: " +
                           message->InitializationErrorString());
     }
+    // Deterministic: map entries go out sorted by key, so equal tables give
+    // equal bytes (protobuf's own map order differs from run to run).
     std::string bytes;
-    if (!message->SerializePartialToString(&bytes)) {
-        throw ModuleError("pb.encode: cannot serialize '" + type->full_name() + "'");
+    {
+        pb::io::StringOutputStream sink(&bytes);
+        pb::io::CodedOutputStream out(&sink);
+        out.SetSerializationDeterministic(true);
+        if (!message->SerializePartialToCodedStream(&out) || out.HadError()) {
+            throw ModuleError("pb.encode: cannot serialize '" + type->full_name() + "'");
+        }
     }
     lua_pushlstring(L, bytes.data(), bytes.size());
     return 1;
