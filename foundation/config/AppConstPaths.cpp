@@ -10,6 +10,7 @@
 #include "kiln/engine/Application.h"
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -70,17 +71,30 @@ std::string AppConst::AppBundlePatchPath() {
     return path;
 }
 
+namespace {
+// The saved-settings reader also runs on a pool worker (the hot-update list),
+// so the lazily filled configuration folder is read and filled under a lock.
+std::mutex s_BaseConfigPathLock;
+} // namespace
+
 void AppConst::InitBaseDir() {
-    s_BaseConfigPath = OSPath::Combine(PersistentFolder("AppConst.InitBaseDir"), BaseConfigDir);
+    {
+        std::lock_guard<std::mutex> guard(s_BaseConfigPathLock);
+        s_BaseConfigPath = OSPath::Combine(PersistentFolder("AppConst.InitBaseDir"), BaseConfigDir);
+    }
     AppBundlePatchPath();
 }
 
 std::string AppConst::GetBaseConfPath(std::string_view file) {
-    if (!s_BaseConfigPath || s_BaseConfigPath->empty()) {
-        // Saved settings may be read before the launcher wakes.
-        s_BaseConfigPath = OSPath::Combine(PersistentFolder("AppConst.GetBaseConfPath"), BaseConfigDir);
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(s_BaseConfigPathLock);
+        if (!s_BaseConfigPath || s_BaseConfigPath->empty()) {
+            // Saved settings may be read before the launcher wakes.
+            s_BaseConfigPath = OSPath::Combine(PersistentFolder("AppConst.GetBaseConfPath"), BaseConfigDir);
+        }
+        folder = *s_BaseConfigPath;
     }
-    const std::string& folder = *s_BaseConfigPath;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
