@@ -13,6 +13,7 @@
 #include "luart/LuaFunction.h"
 #include "luart/LuaTable.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,22 +55,27 @@ public:
     // Safe to repeat.
     virtual void Dispose() {
         m_Method = 0;
-        m_Holders = 0;
+        m_Holders.store(0, std::memory_order_relaxed);
         ReleaseOne(m_Function);
         ReleaseOne(m_Self);
     }
 
     // Delegates made over this object.
-    int Holders() const noexcept { return m_Holders; }
-    void AddHolder() noexcept { ++m_Holders; }
-    // One delegate's owner lets go: the last one releases the references.
+    int Holders() const noexcept { return m_Holders.load(std::memory_order_relaxed); }
+    void AddHolder() noexcept { m_Holders.fetch_add(1, std::memory_order_relaxed); }
+    // One delegate's owner lets go (main thread): the last one releases the
+    // references.
     void ReleaseHolder() {
-        if (m_Holders > 0 && --m_Holders > 0) return;
+        if (m_Holders.load(std::memory_order_relaxed) > 0 && m_Holders.fetch_sub(1, std::memory_order_relaxed) > 1)
+            return;
         Dispose();
     }
-    // A delegate dropped without a release: nothing is freed here.
+    // A delegate dropped without a release, possibly on another thread:
+    // nothing is freed here.
     void DropHolder() noexcept {
-        if (m_Holders > 0) --m_Holders;
+        int count = m_Holders.load(std::memory_order_relaxed);
+        while (count > 0 && !m_Holders.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
+        }
     }
 
     // Equality of two (possibly missing) event objects.
@@ -104,7 +110,7 @@ private:
     std::shared_ptr<LuaFunction> m_Function;
     std::shared_ptr<LuaTable> m_Self;
     uintptr_t m_Method = 0;
-    int m_Holders = 0;
+    std::atomic<int> m_Holders{0};
 };
 
 } // namespace LuaInterface

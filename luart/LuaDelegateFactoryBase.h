@@ -89,8 +89,8 @@ private:
     static std::shared_ptr<Event> Obtain(LuaState& state, const std::shared_ptr<LuaFunction>& fn,
                                          const std::shared_ptr<LuaTable>& self, bool withSelf) {
         const LuaDelegateRegistry::Key key = KeyOf(fn, self, withSelf);
-        // Keyed by delegate type, so the entry is always one of ours.
-        if (auto found = std::static_pointer_cast<Event>(state.Delegates().Find(key))) return found;
+        // Another event class bound to the same delegate type is replaced.
+        if (auto found = std::dynamic_pointer_cast<Event>(state.Delegates().Find(key))) return found;
         std::shared_ptr<Event> event =
             withSelf ? std::make_shared<Event>(fn, self) : std::make_shared<Event>(fn);
         event->SetMethod(withSelf ? CallWithSelfMethod() : CallMethod());

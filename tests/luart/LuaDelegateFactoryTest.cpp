@@ -297,3 +297,21 @@ TEST_F(LuaDelegateEquality, ReleaseFreesOnlyReferencesThisWasTheLastHolderOf) {
     t->Release();
     EXPECT_LE(t->GetReference(), 0);
 }
+
+TEST_F(LuaDelegateCall, ReleasingACombinedDelegateReleasesOnlyItsLuaEntries) {
+    using F = LuaDelegateFactory<void()>;
+    auto f = Define("f", "", "hits = (hits or 0) + 1");
+    auto g = Define("g", "", "hits = (hits or 0) + 10");
+    int plainCalls = 0;
+    System::Delegate<void()> combined = F::Create(*state, f);
+    combined += F::Create(*state, g);
+    combined += [&plainCalls] { ++plainCalls; };
+    combined();
+    EXPECT_EQ(LuaTests::LuaTest::Run("assert(hits == 11, hits)"), "");
+    EXPECT_EQ(ReleaseLuaEntries(combined), 2);
+    EXPECT_LE(f->GetReference(), 0);
+    EXPECT_LE(g->GetReference(), 0);
+    EXPECT_EQ(ReleaseLuaEntries(combined), 2) << "a second release finds them again and does nothing";
+    combined.Entries()[2].call();
+    EXPECT_EQ(plainCalls, 2);
+}
