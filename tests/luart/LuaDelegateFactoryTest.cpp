@@ -43,6 +43,13 @@ public:
         return rendered;
     }
 
+    // What the Lua function sees of its argument: its type and its text.
+    template <class A>
+    std::string Seen(A arg) {
+        auto fn = Define("seen", "x", "return type(x) .. ':' .. (type(x) == 'string' and #x or tostring(x))");
+        return *LuaDelegateFactory<std::optional<std::string>(A)>::Create(*state, fn)(arg);
+    }
+
     static std::string Render(bool v) { return v ? "true" : "false"; }
     static std::string Render(int32_t v) { return std::to_string(v); }
     static std::string Render(uint32_t v) { return std::to_string(v); }
@@ -314,4 +321,15 @@ TEST_F(LuaDelegateCall, ReleasingACombinedDelegateReleasesOnlyItsLuaEntries) {
     EXPECT_EQ(ReleaseLuaEntries(combined), 2) << "a second release finds them again and does nothing";
     combined.Entries()[2].call();
     EXPECT_EQ(plainCalls, 2);
+}
+
+TEST_F(LuaDelegateCall, ArgumentsArePushedByKind) {
+    EXPECT_EQ(Seen<int32_t>(-5), "number:-5");
+    EXPECT_EQ(Seen<uint32_t>(4294967295u), "number:4294967295");
+    EXPECT_EQ(Seen<char16_t>(u'\uFFFF'), "number:65535");
+    EXPECT_EQ(Seen<float>(0.5f), "number:0.5");
+    EXPECT_EQ(Seen<bool>(false), "boolean:false");
+    EXPECT_EQ(Seen<std::string>(std::string("a\0b", 3)), "string:3");
+    EXPECT_EQ(Seen<std::optional<std::string>>(std::nullopt), "nil:nil");
+    EXPECT_NE(Seen<int64_t>(5).rfind("number:", 0), 0u) << "a long arrives as the bridge's 64-bit value";
 }
