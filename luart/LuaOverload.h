@@ -1,0 +1,79 @@
+#pragma once
+// Overload choice for bound members. A member lists its forms in the fixed
+// check order; a call picks the forms whose argument range holds the number
+// of arguments given, and only when several share that count are argument
+// types tested (first form whose test passes wins).
+//
+//   int GetTextParallel(lua_State* L) {
+//       static constexpr LuaForm kForms[] = {
+//           {5, 5, LuaArgsFrom<1, std::string, std::vector<std::string>, ...>, GetTextParallelList},
+//           {6, 6, nullptr, GetTextParallelPath}};
+//       return LuaDispatch(L, kForms, "Networking.HttpHelper.GetTextParallel");
+//   }
+//   state.RegFunction("GetTextParallel", LuaMember<GetTextParallel>);
+//
+// Failures (raised as LuaException, so the host hook hears of each):
+//   one form, wrong count:  "no overload for method takes '<n>' arguments"
+//   several forms, no fit:  "invalid arguments to method: <Class.Method>"
+//   constructors, no fit:   "invalid arguments to ctor method: <Class>.New"
+// The two mismatch texts carry the Lua traceback of the call site.
+
+#include "luart/LuaApi.h"
+#include "luart/LuaStack.h"
+#include "luart/LuaTrampoline.h"
+
+#include <cstddef>
+#include <string>
+
+namespace LuaInterface {
+
+// MaxArgs for a form that ends in a parameter array.
+inline constexpr int kLuaAnyCount = -1;
+
+struct LuaForm {
+    int MinArgs = 0;
+    int MaxArgs = 0;                           // kLuaAnyCount: no upper bound
+    bool (*Accepts)(lua_State*) = nullptr;     // nullptr: accepts anything
+    LuaBody Call = nullptr;
+
+    constexpr bool Takes(int count) const noexcept {
+        return count >= MinArgs && (MaxArgs == kLuaAnyCount || count <= MaxArgs);
+    }
+};
+
+// Throws the count error unless exactly `count` arguments were given.
+void LuaCheckArgCount(lua_State* L, int count);
+[[noreturn]] void ThrowNoOverload(int argumentCount);
+// `fullName` is "Class.Method"; the traceback of L is appended.
+[[noreturn]] void ThrowInvalidArguments(lua_State* L, const std::string& fullName);
+// `className` is the class's full name; ".New" is appended.
+[[noreturn]] void ThrowInvalidCtorArguments(lua_State* L, const std::string& className);
+
+// Type test of a run of arguments from `pos`, without converting; positions
+// past the top fail.
+template <class... Ts>
+bool LuaCheckTypes(lua_State* L, int pos) {
+    if (lua_gettop(L) < pos + static_cast<int>(sizeof...(Ts)) - 1) return false;
+    int at = pos;
+    return (LuaIs<Ts>(L, at++) && ...);
+}
+// The same as a LuaForm test.
+template <int From, class... Ts>
+bool LuaArgsFrom(lua_State* L) {
+    return LuaCheckTypes<Ts...>(L, From);
+}
+
+namespace detail {
+int DispatchForms(lua_State* L, const LuaForm* forms, size_t count, const char* name, bool constructor);
+} // namespace detail
+
+template <size_t N>
+int LuaDispatch(lua_State* L, const LuaForm (&forms)[N], const char* fullName) {
+    return detail::DispatchForms(L, forms, N, fullName, false);
+}
+template <size_t N>
+int LuaDispatchNew(lua_State* L, const LuaForm (&forms)[N], const char* className) {
+    return detail::DispatchForms(L, forms, N, className, true);
+}
+
+} // namespace LuaInterface
