@@ -144,6 +144,15 @@ std::string Shout(KilnEngine::Ref<KilnEngine::SceneObject> object, int times) {
     return text;
 }
 
+int GetObjectName(lua_State* L) {
+    auto object = LuaCheck<KilnEngine::Ref<KilnEngine::SceneObject>>(L, 1);
+    if (!object) throw System::NullReferenceException("the scene object is gone");
+    LuaPush(L, object->name());
+    return 1;
+}
+
+int Twice(int value) { return value * 2; }
+
 class LuaClassView : public LuaTest {
 protected:
     LuaClassView() {
@@ -160,12 +169,16 @@ protected:
         state->RegVar("label", LuaVarGuard<"label", GetLabel>, LuaVarGuard<"label", SetLabel>);
         RegToString<Courier>(*state);
         state->EndClass();
+        state->BeginStaticLibs("Post");
+        state->RegFunction("Twice", LuaBound<&Twice>);
+        state->EndStaticLibs();
         state->EndModule();
         state->BeginModule("KilnEngine");
         state->BeginClass("Object");
         state->EndClass();
         state->BeginClass("SceneObject", "KilnEngine.Object");
         state->RegFunction("Shout", LuaBound<&Shout>);
+        state->RegVar("name", LuaVarGuard<"name", GetObjectName>, nullptr);
         state->EndClass();
         state->EndModule();
     }
@@ -290,7 +303,8 @@ TEST_F(LuaClassView, ExtensionMethodsAndEngineEquality) {
     LuaPush(L, second);
     lua_setglobal(L, "second");
     EXPECT_EQ(Run("assert(first:Shout(2) == 'annann')\n"
-                  "assert(first ~= second and first == first)"),
+                  "assert(first ~= second and first == first)\n"
+                  "assert(first.name == 'ann')"),
               "");
     EXPECT_THAT(ErrorOf("first:Shout()"), HasSubstr("no overload for method takes '1' arguments"));
     KilnEngine::Object::DestroyImmediate(first);
@@ -299,6 +313,15 @@ TEST_F(LuaClassView, ExtensionMethodsAndEngineEquality) {
     EXPECT_EQ(Run("assert(first == second)\n"
                   "assert(first:Shout(1) == 'nobody')"),
               "");
+    // Whatever failed, a dead object at position 1 reads as indexing nil.
+    EXPECT_THAT(ErrorOf("first.name"), HasSubstr("attempt to index name on a nil value"));
+}
+
+TEST_F(LuaClassView, StaticLibrariesHaveFunctionsButNoConstructor) {
+    EXPECT_EQ(Run("assert(Tests.Post.Twice(21) == 42)\n"
+                  "assert(Tests.Post.New == nil)"),
+              "");
+    EXPECT_THAT(ErrorOf("Tests.Post.Twice(1, 2)"), HasSubstr("no overload for method takes '2' arguments"));
 }
 
 } // namespace
