@@ -1,4 +1,5 @@
 #include "luart/LuaDelegateSlots.h"
+#include "luart/LuaDelegateStack.h"
 
 #include "LuaTestSupport.h"
 
@@ -193,6 +194,37 @@ TEST_F(LuaDelegateSlotsTest, SlotsAreEmptyUntilRegisteredAndAfterReset) {
     LuaDelegateSlotsReset();
     EXPECT_FALSE(LuaDelegateSlots<Comparison>::Check());
     EXPECT_FALSE(LuaDelegateSlots<ActionA>::Push());
+}
+
+} // namespace
+
+namespace {
+
+class LuaDelegateArgumentTest : public LuaTests::LuaTest {
+protected:
+    ~LuaDelegateArgumentTest() override { LuaDelegateSlotsReset(); }
+};
+
+TEST_F(LuaDelegateArgumentTest, ArgumentsConvertByKind) {
+    LuaRegisterDelegateType<IntToInt>();
+    state->DoString("function triple(x) return x * 3 end");
+    const int top = lua_gettop(L);
+
+    lua_pushnil(L);
+    EXPECT_TRUE(LuaCheck<IntToInt>(L, -1).IsNull()) << "nil is a missing delegate, not the default";
+    lua_getglobal(L, "triple");
+    const IntToInt made = LuaCheck<IntToInt>(L, -1);
+    EXPECT_EQ(made.Invoke(4), 12);
+    LuaPush(L, made);
+    EXPECT_TRUE(LuaIs<IntToInt>(L, -1));
+    EXPECT_FALSE(LuaIs<IntToInt>(L, -2)) << "a plain function is no delegate in an overload test";
+    EXPECT_TRUE(LuaCheck<IntToInt>(L, -1) == made);
+    lua_pushnumber(L, 3);
+    EXPECT_THROW(LuaCheck<IntToInt>(L, -1), LuaTypeError);
+    LuaPush(L, LuaDefaultDelegate<ActionA>::Get());
+    EXPECT_THROW(LuaCheck<IntToInt>(L, -1), LuaTypeError) << "a delegate of another type";
+    EXPECT_EQ(lua_gettop(L), top + 5);
+    lua_settop(L, top);
 }
 
 } // namespace
