@@ -4,7 +4,8 @@
 // Lua function is made into a D through D's creation slot (or the creator
 // itself before Register has run), a bridge userdata gives its D (a gone
 // one gives a missing delegate), anything else is a type error. Is is the
-// delegate-type check; Push is the push of a delegate.
+// delegate-type check and Push the push of a delegate, each through D's
+// per-type slot when it is filled.
 
 #include "luart/LuaDelegateSlots.h"
 #include "luart/LuaStack.h"
@@ -18,8 +19,16 @@ namespace LuaInterface {
 
 template <class D>
 struct LuaStackTraits<D, std::enable_if_t<IsLuaDelegateType<D>::value>> {
-    static void Push(lua_State* L, const D& value) { LuaPushDelegate<D>(L, &value); }
-    static bool Is(lua_State* L, int idx) { return LuaCheckDelegateType<D>(L, idx); }
+    // Through the per-type slots once Register filled them.
+    static void Push(lua_State* L, const D& value) {
+        const auto& push = LuaDelegateSlots<D>::Push();
+        if (push) push(L, &value);
+        else LuaPushDelegate<D>(L, &value);
+    }
+    static bool Is(lua_State* L, int idx) {
+        const auto& check = LuaDelegateSlots<D>::Check();
+        return check ? check(L, idx) : LuaCheckDelegateType<D>(L, idx);
+    }
     static D Check(lua_State* L, int idx) {
         switch (lua_type(L, idx)) {
         case LUA_TNIL:

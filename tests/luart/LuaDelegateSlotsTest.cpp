@@ -225,6 +225,12 @@ TEST_F(LuaDelegateArgumentTest, ArgumentsConvertByKind) {
     EXPECT_THROW(LuaCheck<IntToInt>(L, -1), LuaTypeError) << "a delegate of another type";
     EXPECT_EQ(lua_gettop(L), top + 5);
     lua_settop(L, top);
+
+    // Overload tests consult the type-check slot that Register filled.
+    LuaDelegateSlots<IntToInt>::InitCheck([](lua_State*, int) { return false; });
+    lua_pushnil(L);
+    EXPECT_FALSE(LuaIs<IntToInt>(L, -1));
+    lua_settop(L, top);
 }
 
 } // namespace
