@@ -39,20 +39,6 @@ std::string ErrorText(zip_error_t* error) { return zip_error_strerror(error); }
     throw System::IOException("cannot open zip archive " + path + ": " + text);
 }
 
-bool WriteFully(int fd, const uint8_t* data, size_t size, int& err) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Owns the temp file of one extraction until it is renamed into place.
 class TempTarget {
 public:
@@ -208,7 +194,8 @@ bool ZipArchive::ExtractEntry(int64_t index, const std::string& targetPath, size
         }
         if (n == 0) break;
         int err = 0;
-        if (!WriteFully(temp.Fd(), buffer.data(), static_cast<size_t>(n), err)) return writeFailed("write", err);
+        if (!KilnEngine::FileAtomic::WriteFully(temp.Fd(), buffer.data(), static_cast<size_t>(n), err))
+            return writeFailed("write", err);
     }
     const int closeResult = zip_fclose(entry.file);
     entry.file = nullptr;

@@ -36,19 +36,6 @@ std::string ParentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool WriteFully(int fd, const uint8_t* data, size_t size, int& err) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Makes the rename itself durable. A failure here is not reported: the new
 // content is already in place and readable.
@@ -81,7 +68,7 @@ FileAtomic::Result FileAtomic::WriteAllBytes(const std::string& path, std::span<
     if (fd < 0) return {false, Describe("open temp file", temp, errno)};
 
     int err = 0;
-    bool written = WriteFully(fd, bytes.data(), bytes.size(), err);
+    bool written = FileAtomic::WriteFully(fd, bytes.data(), bytes.size(), err);
     const char* failedStep = "write temp file";
     if (written && ::fsync(fd) != 0) {
         err = errno;
@@ -104,6 +91,20 @@ FileAtomic::Result FileAtomic::WriteAllBytes(const std::string& path, std::span<
     }
     SyncFolder(ParentFolder(path));
     return {true, {}};
+}
+
+bool FileAtomic::WriteFully(int fd, const uint8_t* data, size_t size, int& err) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 } // namespace KilnEngine

@@ -29,6 +29,11 @@ public:
     // The temp file a write of `path` goes through.
     static std::string TempPathFor(const std::string& path);
 
+    // Writes all of `data` to `fd`, retrying short and interrupted writes;
+    // false with `err` = errno on failure. For writers that stream into
+    // their own temp file.
+    static bool WriteFully(int fd, const uint8_t* data, size_t size, int& err);
+
     static constexpr std::string_view TempSuffix = ".tmp";
 };
 
