@@ -150,9 +150,9 @@ int BoxEq(lua_State* L) {
 }
 
 // Event property: reading gives a marker that + and - turn into an edit.
-int EventOpAdd(lua_State* L) {
+int PushEventEdit(lua_State* L, const char* op) {
     lua_createtable(L, 0, 2);
-    lua_pushstring(L, "+");
+    lua_pushstring(L, op);
     lua_setfield(L, -2, "op");
     lua_pushvalue(L, 2);
     lua_setfield(L, -2, "func");
@@ -162,17 +162,8 @@ int EventOpAdd(lua_State* L) {
     return 1;
 }
 
-int EventOpSub(lua_State* L) {
-    lua_createtable(L, 0, 2);
-    lua_pushstring(L, "-");
-    lua_setfield(L, -2, "op");
-    lua_pushvalue(L, 2);
-    lua_setfield(L, -2, "func");
-    lua_pushlightuserdata(L, &s_EventOpKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_setmetatable(L, -2);
-    return 1;
-}
+int EventOpAdd(lua_State* L) { return PushEventEdit(L, "+"); }
+int EventOpSub(lua_State* L) { return PushEventEdit(L, "-"); }
 
 int EventGet(lua_State* L) {
     lua_newtable(L);
