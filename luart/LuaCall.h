@@ -7,7 +7,9 @@
 //
 // Numeric results are read as a Lua number and converted after the call
 // ended, with the pinned rules of LuaNumber.h (uint -1 gives 4294967295, a
-// char is the low 16 bits of the int32).
+// char is the low 16 bits of the int32). A value-class result (a rectangle)
+// is read as an object, nil as none; no object fails with
+// System::NullReferenceException once the call has ended.
 
 #include "luart/LuaException.h"
 #include "luart/LuaFunction.h"
@@ -44,6 +46,13 @@ struct RefArgument {
 
 [[noreturn]] inline void RethrowAsLuaException(const System::Exception& e) { throw LuaException(e.Message()); }
 
+// The null-value error of a value-class result; not turned into a
+// LuaException (the call itself succeeded).
+[[noreturn]] inline void ThrowMissingResult(const std::type_info& type) {
+    throw System::NullReferenceException("the Lua function returned no " +
+                                         KilnEngine::detail::ReadableTypeNameOf(type) + " value");
+}
+
 } // namespace detail
 
 template <>
@@ -58,6 +67,19 @@ struct LuaStackTraits<detail::RefArgument> {
 // arrives as nil) on args and returns its first result as R.
 template <class R, class... A>
 R CallLuaFunction(LuaFunction& fn, bool withSelf, const LuaTable* self, const A&... args) {
+    if constexpr (std::is_void_v<R> && sizeof...(A) == 0) {
+        // Nothing to push or read: the one-step call.
+        if (!withSelf) {
+            try {
+                fn.Call();
+                return;
+            } catch (const LuaException&) {
+                throw;
+            } catch (const System::Exception& e) {
+                detail::RethrowAsLuaException(e);
+            }
+        }
+    }
     try {
         fn.BeginPCall();
     } catch (const LuaException&) {
@@ -68,6 +90,7 @@ R CallLuaFunction(LuaFunction& fn, bool withSelf, const LuaTable* self, const A&
     // From here on every failing step of LuaFunction has already ended the
     // call, so the handlers below must not end it again (that would close an
     // outer call open through the same function).
+    [[maybe_unused]] std::shared_ptr<R> held;
     try {
         if (withSelf) fn.Push(detail::RefArgument{self});
         (fn.Push(args), ...);
@@ -78,6 +101,9 @@ R CallLuaFunction(LuaFunction& fn, bool withSelf, const LuaTable* self, const A&
             const double value = fn.CheckValue<double>();
             fn.EndPCall();
             return detail::ConvertNumberResult<R>(value);
+        } else if constexpr (LuaIsValueClass<R>::value) {
+            held = fn.CheckValue<std::shared_ptr<R>>();
+            fn.EndPCall();
         } else {
             R value = fn.CheckValue<R>();
             fn.EndPCall();
@@ -87,6 +113,10 @@ R CallLuaFunction(LuaFunction& fn, bool withSelf, const LuaTable* self, const A&
         throw;
     } catch (const System::Exception& e) {
         detail::RethrowAsLuaException(e);
+    }
+    if constexpr (LuaIsValueClass<R>::value) {
+        if (!held) detail::ThrowMissingResult(typeid(R));
+        return *held;
     }
 }
 

@@ -1,6 +1,10 @@
 #include "luart/LuaDelegatePush.h"
 
+#include "luart/LuaStack.h"
+#include "luart/LuaTrampoline.h"
 #include "luart/detail/LuaClassMeta.h"
+
+#include "kiln/base/Exceptions.h"
 
 namespace LuaInterface::detail {
 
@@ -25,7 +29,50 @@ void PushCache(lua_State* L) {
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
+
+// The ops of the delegate userdata at idx, nullptr when it is none.
+const DelegateOps* OpsAt(lua_State* L, int idx) {
+    if (!IsDelegateBox(L, idx)) return nullptr;
+    return static_cast<const DelegateOps*>(ToBox(L, idx)->Ops);
+}
+
+const DelegateOps& CheckOps(lua_State* L, int idx) {
+    const DelegateOps* ops = OpsAt(L, idx);
+    if (!ops) ThrowTypeError(L, idx, kDelegateClassName);
+    return *ops;
+}
+
+int DelegateCall(lua_State* L) { return CheckOps(L, 1).Call(L, ToBox(L, 1)->Raw); }
+
+int DelegateAdd(lua_State* L) {
+    // Lua takes __add from whichever operand has it: the delegate may be
+    // on either side.
+    if (const DelegateOps* ops = OpsAt(L, 1)) return ops->Add(L, 1, 2);
+    return CheckOps(L, 2).Add(L, 2, 1);
+}
+
+int DelegateSub(lua_State* L) {
+    if (!OpsAt(L, 1))
+        throw System::InvalidOperationException(std::string("cannot remove a delegate from a ") +
+                                                LuaTypeNameAt(L, 1));
+    return CheckOps(L, 1).Sub(L);
+}
+
+int DelegateEq(lua_State* L) {
+    const DelegateOps* a = OpsAt(L, 1);
+    const DelegateOps* b = OpsAt(L, 2);
+    const bool equal = a && a == b && a->Equal(ToBox(L, 1)->Raw, ToBox(L, 2)->Raw);
+    lua_pushboolean(L, equal ? 1 : 0);
+    return 1;
+}
+
+int DelegateDestroy(lua_State* L) {
+    CheckOps(L, 1).Release(ToBox(L, 1)->Raw);
+    return 0;
+}
 } // namespace
+
+void ThrowDelegateTypeMismatch() { throw System::ArgumentException("Delegates must be of the same type."); }
 
 void PushDelegateMetatable(lua_State* L) {
     lua_pushlightuserdata(L, const_cast<char*>(&s_MetaKey));
@@ -33,14 +80,28 @@ void PushDelegateMetatable(lua_State* L) {
     if (lua_istable(L, -1)) return;
     lua_pop(L, 1);
     PushNewClassTable(L, kDelegateClassName, 0);
+    RawSetFunction(L, -1, "__call", LuaGuard<DelegateCall>);
+    RawSetFunction(L, -1, "__add", LuaGuard<DelegateAdd>);
+    RawSetFunction(L, -1, "__sub", LuaGuard<DelegateSub>);
+    RawSetFunction(L, -1, "__eq", LuaGuard<DelegateEq>);
+    RawSetFunction(L, -1, "Destroy", LuaGuard<DelegateDestroy>);
     FinishClassTable(L, -1);
     lua_pushlightuserdata(L, const_cast<char*>(&s_MetaKey));
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+bool IsDelegateBox(lua_State* L, int idx) {
+    const ObjectBox* box = ToBox(L, idx);
+    if (!box || box->BoxKind != ObjectBox::Kind::Program || !box->Ops || !lua_getmetatable(L, idx)) return false;
+    PushDelegateMetatable(L);
+    const bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return same;
+}
+
 void PushDelegateBox(lua_State* L, const void* identity, std::shared_ptr<void> owner, void* raw,
-                     const std::type_info& type) {
+                     const std::type_info& type, const DelegateOps* ops) {
     PushCache(L);
     const int cache = lua_gettop(L);
     lua_pushlightuserdata(L, const_cast<void*>(identity));
@@ -58,6 +119,7 @@ void PushDelegateBox(lua_State* L, const void* identity, std::shared_ptr<void> o
     box->Owner = std::move(owner);
     box->Raw = raw;
     box->Type = &type;
+    box->Ops = ops;
     lua_pushlightuserdata(L, const_cast<void*>(identity));
     lua_pushvalue(L, -2);
     lua_rawset(L, cache);

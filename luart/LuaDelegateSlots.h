@@ -12,7 +12,6 @@
 #include "luart/LuaDelegateCheck.h"
 #include "luart/LuaDelegateDefault.h"
 #include "luart/LuaDelegateFactoryBase.h"
-#include "luart/LuaDelegatePush.h"
 #include "luart/LuaDelegateType.h"
 #include "luart/LuaFunction.h"
 #include "luart/LuaState.h"
@@ -22,6 +21,10 @@
 #include <memory>
 
 namespace LuaInterface {
+
+// LuaDelegatePush.h, included at the end of this file.
+template <class D>
+void LuaPushDelegate(lua_State* L, const D* value);
 
 namespace detail {
 // Remembers a reset of one type's slots; LuaDelegateSlotsReset runs them all.
@@ -94,3 +97,5 @@ void LuaRegisterDelegateType() {
 }
 
 } // namespace LuaInterface
+
+#include "luart/LuaDelegatePush.h"

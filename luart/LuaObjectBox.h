@@ -1,7 +1,9 @@
 #pragma once
 // The userdata behind engine and program objects. Engine objects are held
 // by Ref (the engine owns them; a destroyed one reads as null); program
-// objects share ownership with C++ through the shared_ptr.
+// objects share ownership with C++ through the shared_ptr. Arrays and
+// delegates are program objects whose shared metatable needs per-type
+// operations: Ops points at them (nullptr for every other object).
 
 #include "kiln/engine/Object.h"
 #include "kiln/engine/Ref.h"
@@ -23,6 +25,7 @@ struct ObjectBox {
     std::shared_ptr<void> Owner;
     void* Raw = nullptr;                       // the object as *Type
     const std::type_info* Type = &typeid(void);
+    const void* Ops = nullptr;
 };
 
 } // namespace LuaInterface::detail

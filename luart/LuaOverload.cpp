@@ -43,6 +43,17 @@ namespace detail {
 
 int DispatchForms(lua_State* L, const LuaForm* forms, size_t count, const char* name, bool constructor) {
     const int given = lua_gettop(L);
+    if (count == 1 && !constructor) {
+        const LuaForm& form = forms[0];
+        // A parameter array takes any number of arguments: no count check.
+        if (form.MaxArgs == kLuaAnyCount) return form.Call(L);
+        // One form: the count is tested first. A range of counts (optional
+        // parameters) is several forms and fails like them, below.
+        if (form.MinArgs == form.MaxArgs) {
+            if (given != form.MinArgs) ThrowNoOverload(given);
+            return form.Call(L);
+        }
+    }
     const LuaForm* only = nullptr;
     size_t fitting = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -57,7 +68,6 @@ int DispatchForms(lua_State* L, const LuaForm* forms, size_t count, const char* 
         }
     }
     if (constructor) ThrowInvalidCtorArguments(L, name);
-    if (count == 1) ThrowNoOverload(given);
     ThrowInvalidArguments(L, name);
 }
 

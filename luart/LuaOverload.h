@@ -12,6 +12,11 @@
 //   }
 //   state.RegFunction("GetTextParallel", LuaMember<GetTextParallel>);
 //
+// A form with a range of counts (optional parameters) stands for one form
+// per count; a form ending in a parameter array (MaxArgs kLuaAnyCount) takes
+// any count, and as a method's only form it is called with no count check
+// (its strict readers report what is missing).
+//
 // Failures (raised as LuaException, so the host hook hears of each):
 //   one form, wrong count:  "no overload for method takes '<n>' arguments"
 //   several forms, no fit:  "invalid arguments to method: <Class.Method>"

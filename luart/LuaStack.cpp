@@ -5,6 +5,7 @@
 #include "luart/detail/LuaEnum.h"
 
 #include "kiln/base/Exceptions.h"
+#include "kiln/engine/ComponentType.h"
 
 #include <typeindex>
 
@@ -14,6 +15,7 @@ namespace {
 const char* const kValueKindNames[] = {"", "Vector2", "Vector3", "Vector4", "Quaternion", "Color"};
 const char* const kVectorFields[] = {"x", "y", "z", "w"};
 const char* const kColorFields[] = {"r", "g", "b", "a"};
+constexpr const char* kEngineObjectClass = "KilnEngine.Object";
 
 LuaState& StateOf(lua_State* L) {
     LuaState* state = LuaState::Get(L);
@@ -23,6 +25,7 @@ LuaState& StateOf(lua_State* L) {
 } // namespace
 
 std::string LuaTypeNameAt(lua_State* L, int idx) {
+    if (std::string arrayName; ArrayTypeNameAt(L, idx, &arrayName)) return arrayName;
     if (ObjectBox* box = ToBox(L, idx)) {
         lua_getmetatable(L, idx);
         lua_getfield(L, -1, ".name");
@@ -46,7 +49,7 @@ void ThrowTypeError(lua_State* L, int idx, const char* expected) { throw LuaType
 
 void ThrowTypeErrorFor(lua_State* L, int idx, const std::type_info& expected) {
     LuaState* state = LuaState::Get(L);
-    const std::string name = state ? state->ClassNameOf(expected) : std::string(expected.name());
+    const std::string name = state ? state->ClassNameOf(expected) : KilnEngine::detail::ReadableTypeNameOf(expected);
     throw LuaTypeError(name, LuaTypeNameAt(L, idx));
 }
 
@@ -106,18 +109,23 @@ void PushEnumValue(lua_State* L, const std::type_info& type, int64_t value) {
     lua_remove(L, -2);
 }
 
+bool IsEnumValue(lua_State* L, int idx, const std::type_info& type, int64_t* value) {
+    LuaState* state = LuaState::Get(L);
+    const int meta = state ? state->EnumMetatableRef(type) : 0;
+    if (meta <= 0) return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, meta);
+    int64_t found = 0;
+    const bool isValue = TryEnumValue(L, idx, -1, found);
+    lua_pop(L, 1);
+    if (isValue && value) *value = found;
+    return isValue;
+}
+
 int64_t CheckEnumValue(lua_State* L, int idx, const std::type_info& type) {
-    LuaState& state = StateOf(L);
-    const int meta = state.EnumMetatableRef(type);
-    if (meta > 0) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, meta);
-        int64_t value = 0;
-        const bool found = TryEnumValue(L, idx, -1, value);
-        lua_pop(L, 1);
-        if (found) return value;
-    }
-    // Plain numbers stand for enum values too.
-    if (lua_type(L, idx) == LUA_TNUMBER) return LuaToInt32(lua_tonumber(L, idx));
+    // Only the enumeration's own value objects: a number is not one (an
+    // overload test must not take it for the enum).
+    int64_t value = 0;
+    if (IsEnumValue(L, idx, type, &value)) return value;
     ThrowTypeErrorFor(L, idx, type);
 }
 
@@ -151,7 +159,8 @@ void PushClassTable(lua_State* L, const LuaClassInfo* info) {
 }
 } // namespace
 
-void PushEngineObject(lua_State* L, const KilnEngine::Ref<KilnEngine::Object>& object) {
+void PushEngineObject(lua_State* L, const KilnEngine::Ref<KilnEngine::Object>& object,
+                      std::string (*declaredName)()) {
     if (!object) {
         lua_pushnil(L);
         return;
@@ -163,7 +172,8 @@ void PushEngineObject(lua_State* L, const KilnEngine::Ref<KilnEngine::Object>& o
         return;
     }
     const LuaClassInfo* info = state.EnsureClass(object->GetTypeName());
-    if (!info) info = state.FindClass(std::string("KilnEngine.Object"));
+    if (!info && declaredName) info = state.EnsureClass(declaredName());
+    if (!info) info = state.FindClass(std::string(kEngineObjectClass));
     PushClassTable(L, info);
     ObjectBox* box = NewBox(L, -1);
     lua_remove(L, -2);
@@ -172,10 +182,10 @@ void PushEngineObject(lua_State* L, const KilnEngine::Ref<KilnEngine::Object>& o
     StoreCached(L, state.ObjectCacheRef());
 }
 
-KilnEngine::Ref<KilnEngine::Object> CheckEngineObject(lua_State* L, int idx, const std::type_info& expected) {
-    if (lua_isnoneornil(L, idx) && lua_type(L, idx) != LUA_TNONE) return {};
+KilnEngine::Ref<KilnEngine::Object> CheckEngineObject(lua_State* L, int idx, const char* expectedName) {
+    if (lua_type(L, idx) == LUA_TNIL) return {};
     ObjectBox* box = ToBox(L, idx);
-    if (!box || box->BoxKind != ObjectBox::Kind::Engine) ThrowTypeErrorFor(L, idx, expected);
+    if (!box || box->BoxKind != ObjectBox::Kind::Engine) ThrowTypeError(L, idx, expectedName);
     return box->Engine;
 }
 
@@ -203,6 +213,35 @@ void PushProgramObject(lua_State* L, std::shared_ptr<void> owner, void* raw, con
     box->Raw = held;
     box->Type = heldType;
     StoreCached(L, state.ObjectCacheRef());
+}
+
+void PushValueObject(lua_State* L, std::shared_ptr<void> owner, void* raw, const std::type_info& type) {
+    // No identity cache: every push is a new userdata holding its own copy.
+    LuaState& state = StateOf(L);
+    PushClassTable(L, state.EnsureClass(std::type_index(type)));
+    ObjectBox* box = NewBox(L, -1);
+    lua_remove(L, -2);
+    box->BoxKind = ObjectBox::Kind::Program;
+    box->Owner = std::move(owner);
+    box->Raw = raw;
+    box->Type = &type;
+}
+
+void ThrowMissingValue(lua_State* L, const std::type_info& type) {
+    LuaState* state = LuaState::Get(L);
+    const std::string name = state ? state->ClassNameOf(type) : KilnEngine::detail::ReadableTypeNameOf(type);
+    throw System::NullReferenceException(name + " is a value and cannot be nil");
+}
+
+ObjectBoxView ViewBox(lua_State* L, int idx) noexcept {
+    ObjectBoxView view;
+    if (const ObjectBox* box = ToBox(L, idx); box && box->BoxKind == ObjectBox::Kind::Program) {
+        view.IsProgram = true;
+        view.Type = box->Type;
+        view.Ops = box->Ops;
+        view.Raw = box->Raw;
+    }
+    return view;
 }
 
 void* CheckProgramObjectRaw(lua_State* L, int idx, const std::type_info& type) {

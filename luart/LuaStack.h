@@ -6,7 +6,8 @@
 // metatables; 64-bit integers are the run time's own int64/uint64 userdata;
 // enums are boxed once per value; engine objects (Ref<T>) and program objects
 // (shared_ptr<T>) are userdata with one identity per object, and a destroyed
-// engine object pushes nil. std::vector<T> is a 1-based Lua table.
+// engine object pushes nil. Arrays (std::vector<T>, shared or by value) are
+// the array userdata of LuaArray.h, included at the end of this file.
 //
 // Checks raise C++ exceptions; only LuaGuard'ed functions call them from Lua.
 
@@ -15,10 +16,13 @@
 #include "luart/LuaNumber.h"
 #include "luart/LuaTypeError.h"
 
+#include "kiln/engine/ComponentType.h"
 #include "kiln/engine/Object.h"
 #include "kiln/engine/Ref.h"
+#include "kiln/engine/Scene.h"
 #include "kiln/engine/math/Color.h"
 #include "kiln/engine/math/Quaternion.h"
+#include "kiln/engine/math/Rect.h"
 #include "kiln/engine/math/Vector2.h"
 #include "kiln/engine/math/Vector3.h"
 #include "kiln/engine/math/Vector4.h"
@@ -56,10 +60,23 @@ void CheckValueForm(lua_State* L, int idx, LuaValueKind kind, float* components,
 
 void PushEnumValue(lua_State* L, const std::type_info& type, int64_t value);
 int64_t CheckEnumValue(lua_State* L, int idx, const std::type_info& type);
+bool IsEnumValue(lua_State* L, int idx, const std::type_info& type, int64_t* value = nullptr);
 
-void PushEngineObject(lua_State* L, const KilnEngine::Ref<KilnEngine::Object>& object);
+// The class of the object's run-time type name; when that is neither
+// registered nor preloaded, the declared class (declaredName, may be null),
+// then KilnEngine.Object, then the fallback class.
+void PushEngineObject(lua_State* L, const KilnEngine::Ref<KilnEngine::Object>& object,
+                      std::string (*declaredName)() = nullptr);
 // Empty Ref for nil and for a destroyed object; throws for anything else.
-KilnEngine::Ref<KilnEngine::Object> CheckEngineObject(lua_State* L, int idx, const std::type_info& expected);
+KilnEngine::Ref<KilnEngine::Object> CheckEngineObject(lua_State* L, int idx, const char* expectedName);
+
+// An engine class's Lua name as the engine gives it: its TypeName when it
+// declares one, else the C++ name with "." for "::".
+template <class T>
+std::string EngineClassName() {
+    if constexpr (KilnEngine::detail::kDeclaresTypeName<T>) return std::string(T::TypeName);
+    else return KilnEngine::detail::ReadableTypeNameOf(typeid(T));
+}
 
 void PushProgramObject(lua_State* L, std::shared_ptr<void> owner, void* raw, const std::type_info& type,
                        void* dynamicRaw, const std::type_info& dynamicType);
@@ -68,6 +85,15 @@ void PushProgramObject(lua_State* L, std::shared_ptr<void> owner, void* raw, con
 void* CheckProgramObject(lua_State* L, int idx, const std::type_info& type, std::shared_ptr<void>& owner);
 // The same without taking a share of the owner (nullptr for nil).
 void* CheckProgramObjectRaw(lua_State* L, int idx, const std::type_info& type);
+
+// What a userdata of ours holds, without touching its metatable.
+struct ObjectBoxView {
+    bool IsProgram = false;
+    const std::type_info* Type = nullptr;
+    const void* Ops = nullptr;
+    void* Raw = nullptr;
+};
+ObjectBoxView ViewBox(lua_State* L, int idx) noexcept;
 } // namespace detail
 
 template <class T, class Enable = void>
@@ -250,26 +276,19 @@ template <class E>
 struct LuaStackTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Push(lua_State* L, E value) { detail::PushEnumValue(L, typeid(E), static_cast<int64_t>(value)); }
     static E Check(lua_State* L, int idx) { return static_cast<E>(detail::CheckEnumValue(L, idx, typeid(E))); }
-    static bool Is(lua_State* L, int idx) {
-        try {
-            detail::CheckEnumValue(L, idx, typeid(E));
-            return true;
-        } catch (const LuaTypeError&) {
-            return false;
-        }
-    }
+    static bool Is(lua_State* L, int idx) { return detail::IsEnumValue(L, idx, typeid(E)); }
 };
 
 template <class T>
 struct LuaStackTraits<KilnEngine::Ref<T>, std::enable_if_t<std::is_base_of_v<KilnEngine::Object, T>>> {
     static void Push(lua_State* L, const KilnEngine::Ref<T>& ref) {
-        detail::PushEngineObject(L, KilnEngine::Ref<KilnEngine::Object>(ref));
+        detail::PushEngineObject(L, KilnEngine::Ref<KilnEngine::Object>(ref), &detail::EngineClassName<T>);
     }
     static KilnEngine::Ref<T> Check(lua_State* L, int idx) {
-        KilnEngine::Ref<KilnEngine::Object> object = detail::CheckEngineObject(L, idx, typeid(T));
+        KilnEngine::Ref<KilnEngine::Object> object = Read(L, idx);
         if (!object) return {};
         KilnEngine::Ref<T> typed = object.template Cast<T>();
-        if (!typed) detail::ThrowTypeErrorFor(L, idx, typeid(T));
+        if (!typed) detail::ThrowTypeError(L, idx, detail::EngineClassName<T>().c_str());
         return typed;
     }
     static bool Is(lua_State* L, int idx) {
@@ -279,6 +298,12 @@ struct LuaStackTraits<KilnEngine::Ref<T>, std::enable_if_t<std::is_base_of_v<Kil
         } catch (const LuaTypeError&) {
             return false;
         }
+    }
+
+private:
+    static KilnEngine::Ref<KilnEngine::Object> Read(lua_State* L, int idx) {
+        if (lua_type(L, idx) == LUA_TNIL) return {};
+        return detail::CheckEngineObject(L, idx, detail::EngineClassName<T>().c_str());
     }
 };
 
@@ -316,35 +341,42 @@ struct LuaStackTraits<std::shared_ptr<T>> {
     }
 };
 
+// Value classes: plain C++ values (rectangles, scene handles) that scripts
+// see as objects of their registered class. Every push makes a new userdata
+// holding a copy (values have no identity); a read copies the held value
+// out. nil is no object, which a value cannot stand for: the read fails
+// with System::NullReferenceException. Other layers opt their types in by
+// specialising LuaIsValueClass.
 template <class T>
-struct LuaStackTraits<std::vector<T>> {
-    static void Push(lua_State* L, const std::vector<T>& values) {
-        lua_createtable(L, static_cast<int>(values.size()), 0);
-        int index = 1;
-        for (const T& value : values) {
-            LuaPush(L, value);
-            lua_rawseti(L, -2, index++);
-        }
+struct LuaIsValueClass : std::false_type {};
+template <>
+struct LuaIsValueClass<KilnEngine::Rect> : std::true_type {};
+template <>
+struct LuaIsValueClass<KilnEngine::Scene> : std::true_type {};
+
+namespace detail {
+void PushValueObject(lua_State* L, std::shared_ptr<void> owner, void* raw, const std::type_info& type);
+[[noreturn]] void ThrowMissingValue(lua_State* L, const std::type_info& type);
+} // namespace detail
+
+template <class T>
+struct LuaStackTraits<T, std::enable_if_t<LuaIsValueClass<T>::value>> {
+    static void Push(lua_State* L, const T& value) {
+        auto copy = std::make_shared<T>(value);
+        T* raw = copy.get();
+        detail::PushValueObject(L, std::move(copy), raw, typeid(T));
     }
-    static std::vector<T> Check(lua_State* L, int idx) {
-        if (lua_type(L, idx) != LUA_TTABLE) detail::ThrowTypeError(L, idx, "table");
-        idx = LuaAbsIndex(L, idx);
-        const size_t count = lua_objlen(L, idx);
-        std::vector<T> values;
-        values.reserve(count);
-        for (size_t i = 1; i <= count; ++i) {
-            lua_rawgeti(L, idx, static_cast<int>(i));
-            try {
-                values.push_back(LuaStackTraits<T>::Check(L, -1));
-            } catch (...) {
-                lua_pop(L, 1);
-                throw;
-            }
-            lua_pop(L, 1);
-        }
-        return values;
+    static T Check(lua_State* L, int idx) {
+        const T* held = static_cast<const T*>(detail::CheckProgramObjectRaw(L, idx, typeid(T)));
+        if (!held) detail::ThrowMissingValue(L, typeid(T));
+        return *held;
     }
-    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; }
+    static bool Is(lua_State* L, int idx) {
+        const detail::ObjectBoxView view = detail::ViewBox(L, idx);
+        return view.IsProgram && view.Type && *view.Type == typeid(T);
+    }
 };
 
 } // namespace LuaInterface
+
+#include "luart/LuaArray.h"

@@ -1,5 +1,6 @@
 #include "luart/LuaState.h"
 
+#include "luart/LuaDelegateHold.h"
 #include "luart/LuaException.h"
 #include "luart/LuaFileUtils.h"
 #include "luart/LuaFunction.h"
@@ -96,6 +97,7 @@ LuaState::LuaState(LuaStateSettings settings)
     m_TracebackRef = luaL_ref(m_L, LUA_REGISTRYINDEX);
     detail::InstallClassMeta(m_L);
     detail::InstallInt64(m_L);
+    RegisterRootClass();
 }
 
 LuaState::~LuaState() {
@@ -333,6 +335,10 @@ void LuaState::DelayDispose(std::shared_ptr<LuaBaseRef> ref) {
     if (ref) m_Delayed.push_back(std::move(ref));
 }
 
+void LuaState::DelayRelease(std::shared_ptr<LuaDelegateHold> hold) {
+    if (hold) m_DelayedHolds.push_back(std::move(hold));
+}
+
 void LuaState::Collect() {
     if (m_Queue->IsClosed()) return;
     for (int reference : m_Queue->Take()) {
@@ -342,8 +348,13 @@ void LuaState::Collect() {
     std::vector<std::shared_ptr<LuaBaseRef>> delayed;
     delayed.swap(m_Delayed);
     for (auto& ref : delayed) ref->Release();
+    std::vector<std::shared_ptr<LuaDelegateHold>> holds;
+    holds.swap(m_DelayedHolds);
+    for (auto& hold : holds) hold->Release();
 }
 
-size_t LuaState::PendingReleaseCount() const { return m_Queue->PendingCount() + m_Delayed.size(); }
+size_t LuaState::PendingReleaseCount() const {
+    return m_Queue->PendingCount() + m_Delayed.size() + m_DelayedHolds.size();
+}
 
 } // namespace LuaInterface

@@ -10,12 +10,16 @@
 // Registration (the binder's layout calls, in nesting order):
 //   BeginModule("Foo") ... EndModule()          nested module tables
 //   BeginClass<T, Base>("Bar") ... EndClass()   class table, base chain
+//   BeginClass<T>("Bar", "System.Object")       base known by Lua name
 //   BeginStaticLibs("Util") ... EndStaticLibs() functions/variables only
 //   BeginEnum<E>("Kind") ... EndEnum()          values, IntToEnum
 //   RegFunction / RegVar / RegConstant / RegEvent inside any of them
 //   AddPreLoad("Foo.Bar", opener)               package.preload entry
 // Names registered inside a class are reached from instances and from the
-// class table; base classes are searched after the class itself.
+// class table; base classes are searched after the class itself. The state
+// registers the root class "System.Object" itself, for classes whose
+// declared base is the plain object type. Classes of engine objects (by
+// name, or T derived from KilnEngine::Object) get the engine's `__eq`.
 // Registration works on the main Lua thread's stack (preload openers run
 // through require on it); it is not meant to run inside a coroutine.
 
@@ -35,6 +39,7 @@
 namespace LuaInterface {
 
 class LuaBaseRef;
+class LuaDelegateHold;
 class LuaFileUtils;
 class LuaFunction;
 class LuaTable;
@@ -82,7 +87,12 @@ public:
 
     // Queues one hold of the handle for release at the next Collect().
     void DelayDispose(std::shared_ptr<LuaBaseRef> ref);
-    // The per-frame step: slots of dead handles, then delayed disposals.
+    // Queues the release of one Lua-backed delegate entry's hold (an entry
+    // removed from a delegate keeps working until then; other holders of its
+    // event object keep working after).
+    void DelayRelease(std::shared_ptr<LuaDelegateHold> hold);
+    // The per-frame step: slots of dead handles, then delayed disposals,
+    // then delayed hold releases.
     void Collect();
     size_t PendingReleaseCount() const;
     // Number of valid registry references the state handed out.
@@ -93,6 +103,8 @@ public:
     // --- registration ---
     void BeginModule(const std::string& name);
     void EndModule();
+    static constexpr const char* kRootClassName = "System.Object";
+
     template <class T, class Base = void>
     void BeginClass(const std::string& name) {
         const LuaClassInfo* base = nullptr;
@@ -103,7 +115,14 @@ public:
             if (!base) ThrowUnregisteredBase(name);
             toBase = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
         }
-        BeginClassCore(name, typeid(T), base, toBase);
+        BeginClassCore(name, typeid(T), base, toBase, std::is_base_of_v<KilnEngine::Object, T>);
+    }
+    // T with a base known by its Lua name only (the root class, or an engine
+    // class registered by name); members are found along it, no C++ cast.
+    template <class T>
+    void BeginClass(const std::string& name, const std::string& baseFullName) {
+        BeginClassCore(name, typeid(T), FindBaseByName(name, baseFullName), nullptr,
+                       std::is_base_of_v<KilnEngine::Object, T>);
     }
     // A class known by name only (engine classes, looked up by GetTypeName()).
     void BeginClass(const std::string& name, const std::string& baseFullName = {});
@@ -119,7 +138,13 @@ public:
     void EndEnum();
     void RegFunction(const std::string& name, lua_CFunction function);
     void RegVar(const std::string& name, lua_CFunction getter, lua_CFunction setter);
-    void RegConstant(const std::string& name, double value);
+    // A number (read as a plain Lua number) or a boolean.
+    template <class T>
+        requires std::is_arithmetic_v<T>
+    void RegConstant(const std::string& name, T value) {
+        if constexpr (std::is_same_v<T, bool>) RegConstantValue(name, value, true);
+        else RegConstantValue(name, static_cast<double>(value), false);
+    }
     // An event: scripts write `obj.name = obj.name + f` or `- f`; add and
     // remove are called with (object, function).
     void RegEvent(const std::string& name, lua_CFunction add, lua_CFunction remove);
@@ -137,7 +162,7 @@ public:
     const LuaClassInfo* EnsureClass(std::type_index type);
     const LuaClassInfo* EnsureClass(const std::string& fullName);
     // Lua name of a type for messages.
-    std::string ClassNameOf(std::type_index type) const;
+    std::string ClassNameOf(const std::type_info& type) const;
     int ValueMetatableRef(LuaValueKind kind) const noexcept { return m_ValueMeta[static_cast<int>(kind)]; }
     int EnumMetatableRef(std::type_index type) const;
     int ObjectCacheRef() const noexcept { return m_ObjectCacheRef; }
@@ -150,7 +175,12 @@ private:
     friend class LuaBaseRef;
     enum class OpenKind { Module, Class, StaticLib, Enum };
     void BeginClassCore(const std::string& name, std::type_index type, const LuaClassInfo* base,
-                        void* (*toBase)(void*));
+                        void* (*toBase)(void*), bool engineObjects);
+    const LuaClassInfo* FindBaseByName(const std::string& name, const std::string& baseFullName) const;
+    void RegConstantValue(const std::string& name, double value, bool isBoolean);
+    void RegisterRootClass();
+    // Full Lua name of the table open last ("Module.Class").
+    std::string OpenFullName() const;
     void BeginEnumCore(const std::string& name, std::type_index type);
     [[noreturn]] static void ThrowUnregisteredBase(const std::string& name);
     std::string QualifiedName(const std::string& name) const;
@@ -171,6 +201,7 @@ private:
     // One handle per reference number.
     std::unordered_map<int, std::weak_ptr<LuaBaseRef>> m_Refs;
     std::vector<std::shared_ptr<LuaBaseRef>> m_Delayed;
+    std::vector<std::shared_ptr<LuaDelegateHold>> m_DelayedHolds;
     // Registry tables: value -> reference number, per handle kind.
     int m_FunctionRefsRef = 0;
     int m_TableRefsRef = 0;

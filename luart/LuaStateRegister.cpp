@@ -8,8 +8,19 @@
 #include "luart/detail/LuaEnum.h"
 
 #include "kiln/base/Exceptions.h"
+#include "kiln/engine/ComponentType.h"
 
 namespace LuaInterface {
+
+std::string LuaState::OpenFullName() const {
+    std::string full;
+    for (const auto& open : m_OpenNames) {
+        if (open.empty()) continue;
+        if (!full.empty()) full += '.';
+        full += open;
+    }
+    return full;
+}
 
 std::string LuaState::QualifiedName(const std::string& name) const {
     std::string full;
@@ -86,14 +97,21 @@ void LuaState::ThrowUnregisteredBase(const std::string& name) {
     throw System::InvalidOperationException("LuaState.BeginClass(" + name + "): register its base class first");
 }
 
+const LuaClassInfo* LuaState::FindBaseByName(const std::string& name, const std::string& baseFullName) const {
+    const LuaClassInfo* base = FindClass(baseFullName);
+    if (!base) ThrowUnregisteredBase(name);
+    return base;
+}
+
 void LuaState::BeginClassCore(const std::string& name, std::type_index type, const LuaClassInfo* base,
-                              void* (*toBase)(void*)) {
+                              void* (*toBase)(void*), bool engineObjects) {
     ThrowIfClosed();
     if (m_OpenKinds.empty() || m_OpenKinds.back() != OpenKind::Module)
         throw System::InvalidOperationException("LuaState.BeginClass(" + name + "): open a module first");
     const std::string fullName = QualifiedName(name);
     if (base) lua_rawgeti(m_L, LUA_REGISTRYINDEX, base->MetatableRef);
-    detail::PushNewClassTable(m_L, fullName, base ? -1 : 0);
+    detail::PushNewClassTable(m_L, fullName, base ? -1 : 0,
+                              engineObjects ? detail::ClassTableKind::EngineClass : detail::ClassTableKind::Class);
     if (base) lua_remove(m_L, -2);
     auto info = std::make_unique<LuaClassInfo>();
     info->FullName = fullName;
@@ -109,12 +127,17 @@ void LuaState::BeginClassCore(const std::string& name, std::type_index type, con
 }
 
 void LuaState::BeginClass(const std::string& name, const std::string& baseFullName) {
-    const LuaClassInfo* base = nullptr;
-    if (!baseFullName.empty()) {
-        base = FindClass(baseFullName);
-        if (!base) ThrowUnregisteredBase(name);
-    }
-    BeginClassCore(name, typeid(void), base, nullptr);
+    const LuaClassInfo* base = baseFullName.empty() ? nullptr : FindBaseByName(name, baseFullName);
+    BeginClassCore(name, typeid(void), base, nullptr, true);
+}
+
+void LuaState::RegisterRootClass() {
+    const std::string full = kRootClassName;
+    const size_t dot = full.find('.');
+    BeginModule(full.substr(0, dot));
+    BeginClassCore(full.substr(dot + 1), typeid(void), nullptr, nullptr, false);
+    EndClass();
+    EndModule();
 }
 
 void LuaState::EndClass() {
@@ -126,7 +149,7 @@ void LuaState::BeginStaticLibs(const std::string& name) {
     ThrowIfClosed();
     if (m_OpenKinds.empty() || m_OpenKinds.back() != OpenKind::Module)
         throw System::InvalidOperationException("LuaState.BeginStaticLibs(" + name + "): open a module first");
-    detail::PushNewClassTable(m_L, QualifiedName(name), 0);
+    detail::PushNewClassTable(m_L, QualifiedName(name), 0, detail::ClassTableKind::StaticLib);
     OpenTable(name, OpenKind::StaticLib);
 }
 
@@ -186,17 +209,21 @@ void LuaState::RegVar(const std::string& name, lua_CFunction getter, lua_CFuncti
     }
 }
 
-void LuaState::RegConstant(const std::string& name, double value) {
+void LuaState::RegConstantValue(const std::string& name, double value, bool isBoolean) {
     RequireOpen("RegConstant", true);
     const int table = m_OpenIndex.back();
+    const auto pushValue = [&] {
+        if (isBoolean) lua_pushboolean(m_L, value != 0.0 ? 1 : 0);
+        else lua_pushnumber(m_L, value);
+    };
     if (m_OpenKinds.back() == OpenKind::Module) {
         lua_pushlstring(m_L, name.data(), name.size());
-        lua_pushnumber(m_L, value);
+        pushValue();
         lua_rawset(m_L, table);
         return;
     }
     // A getter without setter: assignments fail instead of shadowing it.
-    lua_pushnumber(m_L, value);
+    pushValue();
     detail::PushConstantGetter(m_L);
     SetAccessor(m_L, table, ".get", name);
 }
@@ -206,8 +233,7 @@ void LuaState::RegEvent(const std::string& name, lua_CFunction add, lua_CFunctio
     if (!add || !remove) throw System::ArgumentNullException("LuaState.RegEvent(" + name + "): add and remove are required");
     const int table = m_OpenIndex.back();
     detail::MarkInstanceAccessors(m_L, table);
-    std::string className = m_OpenNames.back();
-    detail::PushEventAccessors(m_L, className, name, add, remove);
+    detail::PushEventAccessors(m_L, OpenFullName(), name, add, remove);
     SetAccessor(m_L, table, ".set", name);
     SetAccessor(m_L, table, ".get", name);
 }
@@ -281,13 +307,15 @@ const LuaClassInfo* LuaState::EnsureClass(std::type_index type) {
     return FindClass(type);
 }
 
-std::string LuaState::ClassNameOf(std::type_index type) const {
+std::string LuaState::ClassNameOf(const std::type_info& type) const {
     if (const LuaClassInfo* info = FindClass(type)) return info->FullName;
     auto it = m_PreloadNames.find(type);
     if (it != m_PreloadNames.end()) return it->second;
     auto en = m_EnumNames.find(type);
     if (en != m_EnumNames.end()) return en->second;
-    return type.name();
+    // Unregistered (engine classes are registered by name): the C++ name
+    // with "." for "::", which is how the engine names its classes too.
+    return KilnEngine::detail::ReadableTypeNameOf(type);
 }
 
 int LuaState::EnumMetatableRef(std::type_index type) const {

@@ -11,6 +11,8 @@ char s_ClassMetaKey = 0;
 char s_FallbackKey = 0;
 char s_EventOpKey = 0;
 char s_IndexFactoryKey = 0;
+char s_EventEditKey = 0;
+constexpr const char* kEventObjectName = "LuaInterface.EventObject";
 
 // Instances look up members through a Lua closure: a method of the class
 // itself is one rawget the JIT can follow, anything else (getters, the
@@ -79,8 +81,36 @@ int ClassIndex(lua_State* L) {
     return 0;
 }
 
+// Whether the chain from the table on top has a getter for the key at 2
+// (pops the table).
+bool HasGetter(lua_State* L) {
+    while (lua_istable(L, -1)) {
+        lua_pushstring(L, ".get");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            const bool found = lua_isfunction(L, -1);
+            lua_pop(L, 2);
+            if (found) {
+                lua_pop(L, 1);
+                return true;
+            }
+        } else {
+            lua_pop(L, 1);
+        }
+        lua_pushstring(L, ".base");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
 int ClassNewIndex(lua_State* L) {
+    bool readOnly = false;
     if (SearchStart(L)) {
+        const int start = lua_gettop(L);
         while (lua_istable(L, -1)) {
             lua_pushstring(L, ".set");
             lua_rawget(L, -2);
@@ -100,9 +130,13 @@ int ClassNewIndex(lua_State* L) {
             lua_rawget(L, -2);
             lua_remove(L, -2);
         }
+        // The walk replaced the start table as it went: search again.
+        lua_settop(L, start - 1);
+        readOnly = SearchStart(L) && HasGetter(L);
     }
     lua_pushvalue(L, 2);
     const char* key = lua_tostring(L, -1);
+    if (readOnly) return luaL_error(L, "field or property %s is read-only", key ? key : "?");
     return luaL_error(L, "field or property %s does not exist", key ? key : "?");
 }
 
@@ -116,8 +150,10 @@ int BoxGc(lua_State* L) {
 
 int BoxToStringBody(lua_State* L) {
     ObjectBox* box = ToBox(L, 1);
+    // No object at all (nil, or a value that is not one of ours): nil. A
+    // destroyed engine object still has its text form, "null".
     if (!box) {
-        lua_pushstring(L, "userdata");
+        lua_pushnil(L);
         return 1;
     }
     std::string text;
@@ -135,6 +171,7 @@ int BoxToStringBody(lua_State* L) {
 }
 
 // Engine objects compare as the engine does: destroyed ones equal each other.
+// Program objects have one userdata each, so identity is their equality.
 int BoxEq(lua_State* L) {
     ObjectBox* a = ToBox(L, 1);
     ObjectBox* b = ToBox(L, 2);
@@ -149,47 +186,70 @@ int BoxEq(lua_State* L) {
     return 1;
 }
 
-// Event property: reading gives a marker that + and - turn into an edit.
-int PushEventEdit(lua_State* L, const char* op) {
+// Event property. Reading gives a placeholder; `placeholder + f` and
+// `placeholder - f` give an edit, which is the only value the setter takes.
+// Placeholder and edit have their own metatables, so neither a plain table
+// nor an edit can pass for the other.
+void PushMeta(lua_State* L, char* key) {
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+bool HasMeta(lua_State* L, int idx, char* key) {
+    if (!lua_istable(L, idx) || !lua_getmetatable(L, idx)) return false;
+    PushMeta(L, key);
+    const bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return same;
+}
+
+int PushEventEdit(lua_State* L, const char* op, int funcIdx) {
     lua_createtable(L, 0, 2);
     lua_pushstring(L, op);
     lua_setfield(L, -2, "op");
-    lua_pushvalue(L, 2);
+    lua_pushvalue(L, funcIdx);
     lua_setfield(L, -2, "func");
-    lua_pushlightuserdata(L, &s_EventOpKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    PushMeta(L, &s_EventEditKey);
     lua_setmetatable(L, -2);
     return 1;
 }
 
-int EventOpAdd(lua_State* L) { return PushEventEdit(L, "+"); }
-int EventOpSub(lua_State* L) { return PushEventEdit(L, "-"); }
+// `+` may have the placeholder on either side.
+int EventOpAdd(lua_State* L) { return PushEventEdit(L, "+", HasMeta(L, 1, &s_EventOpKey) ? 2 : 1); }
+
+int EventOpSub(lua_State* L) {
+    if (!HasMeta(L, 1, &s_EventOpKey)) return luaL_error(L, "an event can only be on the left hand side of -");
+    return PushEventEdit(L, "-", 2);
+}
 
 int EventGet(lua_State* L) {
     lua_newtable(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_setfield(L, -2, "name");
-    lua_pushlightuserdata(L, &s_EventOpKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    PushMeta(L, &s_EventOpKey);
     lua_setmetatable(L, -2);
     return 1;
 }
 
-// Upvalues: full event name, class name, add, remove.
+// Upvalues: full event name, class full name, add, remove.
 int EventSet(lua_State* L) {
-    if (lua_istable(L, 2)) {
+    if (HasMeta(L, 2, &s_EventEditKey)) {
         lua_getfield(L, 2, "op");
-        const char* op = lua_tostring(L, -1);
-        if (op && (op[0] == '+' || op[0] == '-') && op[1] == '\0') {
-            const bool add = op[0] == '+';
-            lua_pop(L, 1);
-            lua_pushvalue(L, lua_upvalueindex(add ? 3 : 4));
-            lua_pushvalue(L, 1);
-            lua_getfield(L, 2, "func");
-            lua_call(L, 2, 0);
-            return 0;
-        }
+        const bool add = lua_tostring(L, -1) && lua_tostring(L, -1)[0] == '+';
         lua_pop(L, 1);
+        lua_pushvalue(L, lua_upvalueindex(add ? 3 : 4));
+        lua_pushvalue(L, 1);
+        lua_getfield(L, 2, "func");
+        lua_call(L, 2, 0);
+        return 0;
+    }
+    // An object of ours that is no event edit: the platform's cast error.
+    if (ToBox(L, 2)) {
+        lua_getmetatable(L, 2);
+        lua_getfield(L, -1, ".name");
+        const char* name = lua_tostring(L, -1);
+        return luaL_error(L, "Unable to cast object of type '%s' to type '%s'.", name ? name : "object",
+                          kEventObjectName);
     }
     return luaL_error(L,
                       "The event '%s' can only appear on the left hand side of += or -= when used outside of the "
@@ -243,14 +303,21 @@ void InstallClassMeta(lua_State* L) {
     lua_setfield(L, -2, "__add");
     lua_pushcfunction(L, EventOpSub);
     lua_setfield(L, -2, "__sub");
+    lua_pushstring(L, kEventObjectName);
+    lua_setfield(L, -2, ".name");
     lua_rawset(L, LUA_REGISTRYINDEX);
 
+    lua_pushlightuserdata(L, &s_EventEditKey);
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    // Engine objects of unregistered classes land here too: keep their equality.
     lua_pushlightuserdata(L, &s_FallbackKey);
-    PushNewClassTable(L, "object", 0);
+    PushNewClassTable(L, "object", 0, ClassTableKind::EngineClass);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-void PushNewClassTable(lua_State* L, const std::string& fullName, int baseIdx) {
+void PushNewClassTable(lua_State* L, const std::string& fullName, int baseIdx, ClassTableKind kind) {
     if (baseIdx != 0) baseIdx = LuaAbsIndex(L, baseIdx);
     lua_newtable(L);
     lua_pushlstring(L, fullName.data(), fullName.size());
@@ -263,22 +330,26 @@ void PushNewClassTable(lua_State* L, const std::string& fullName, int baseIdx) {
     lua_setfield(L, -2, ".get");
     lua_newtable(L);
     lua_setfield(L, -2, ".set");
-    lua_pushboolean(L, 1);
-    lua_setfield(L, -2, ".box");
-    SetMetamethods(L);
-    const int cls = lua_gettop(L);
-    if (PushIndexFactory(L)) {
-        lua_pushvalue(L, cls);
-        lua_pushcfunction(L, ClassIndex);
-        lua_call(L, 2, 1);
-        lua_setfield(L, cls, "__index");
+    if (kind != ClassTableKind::StaticLib) {
+        lua_pushboolean(L, 1);
+        lua_setfield(L, -2, ".box");
+        SetMetamethods(L);
+        const int cls = lua_gettop(L);
+        if (PushIndexFactory(L)) {
+            lua_pushvalue(L, cls);
+            lua_pushcfunction(L, ClassIndex);
+            lua_call(L, 2, 1);
+            lua_setfield(L, cls, "__index");
+        }
+        lua_pushcfunction(L, BoxGc);
+        lua_setfield(L, -2, "__gc");
+        lua_pushcfunction(L, LuaGuard<BoxToStringBody>);
+        lua_setfield(L, -2, "__tostring");
+        if (kind == ClassTableKind::EngineClass) {
+            lua_pushcfunction(L, BoxEq);
+            lua_setfield(L, -2, "__eq");
+        }
     }
-    lua_pushcfunction(L, BoxGc);
-    lua_setfield(L, -2, "__gc");
-    lua_pushcfunction(L, LuaGuard<BoxToStringBody>);
-    lua_setfield(L, -2, "__tostring");
-    lua_pushcfunction(L, BoxEq);
-    lua_setfield(L, -2, "__eq");
     lua_pushlightuserdata(L, &s_ClassMetaKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_setmetatable(L, -2);
@@ -335,8 +406,9 @@ ObjectBox* NewBox(lua_State* L, int classIdx) {
     return box;
 }
 
-void PushEventAccessors(lua_State* L, const std::string& className, const std::string& eventName,
+void PushEventAccessors(lua_State* L, const std::string& classFullName, const std::string& eventName,
                         lua_CFunction add, lua_CFunction remove) {
+    const std::string& className = classFullName;
     const std::string fullName = className + "." + eventName;
     lua_pushlstring(L, fullName.data(), fullName.size());
     lua_pushcclosure(L, EventGet, 1);
@@ -348,5 +420,12 @@ void PushEventAccessors(lua_State* L, const std::string& className, const std::s
 }
 
 void PushConstantGetter(lua_State* L) { lua_pushcclosure(L, ConstantGetter, 1); }
+
+void RawSetFunction(lua_State* L, int tableIdx, const char* name, lua_CFunction f) {
+    tableIdx = LuaAbsIndex(L, tableIdx);
+    lua_pushstring(L, name);
+    lua_pushcfunction(L, f);
+    lua_rawset(L, tableIdx);
+}
 
 } // namespace LuaInterface::detail

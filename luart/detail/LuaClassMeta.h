@@ -4,7 +4,11 @@
 //   ".name"  full Lua name        ".base"  base class table or nil
 //   ".get"   getters by name      ".set"   setters by name
 //   ".box"   true (instances are ObjectBox userdata)
-//   methods and constants by name, plus __index/__newindex/__gc/__tostring/__eq
+//   methods and constants by name, plus __index/__newindex/__gc/__tostring,
+//   and __eq on engine classes only (the engine's equality: destroyed
+//   objects equal each other)
+// A static library's table has only the name and the accessor tables: it
+// never has instances, so no instance metamethods, no __eq, no __tostring.
 // Lookups search the class, then its base chain. Class tables share one
 // metatable, so static variables work on the class table too.
 
@@ -15,9 +19,12 @@
 
 namespace LuaInterface::detail {
 
+enum class ClassTableKind { Class, EngineClass, StaticLib };
+
 void InstallClassMeta(lua_State* L);
 // New class table on the stack; baseIdx 0 for none.
-void PushNewClassTable(lua_State* L, const std::string& fullName, int baseIdx);
+void PushNewClassTable(lua_State* L, const std::string& fullName, int baseIdx,
+                       ClassTableKind kind = ClassTableKind::Class);
 // Marks the class at idx as having members that need the instance
 // (variables, events).
 void MarkInstanceAccessors(lua_State* L, int idx);
@@ -31,9 +38,12 @@ void PushFallbackClass(lua_State* L);
 ObjectBox* ToBox(lua_State* L, int idx);
 // New ObjectBox userdata with the class table at classIdx.
 ObjectBox* NewBox(lua_State* L, int classIdx);
-// Pushes the getter/setter pair that implements an event property.
-void PushEventAccessors(lua_State* L, const std::string& className, const std::string& eventName,
+// Pushes the getter/setter pair that implements an event property; the
+// class is named by its full Lua name in the setter's error text.
+void PushEventAccessors(lua_State* L, const std::string& classFullName, const std::string& eventName,
                         lua_CFunction add, lua_CFunction remove);
+// t[name] = f without metamethods (class tables refuse unknown names).
+void RawSetFunction(lua_State* L, int tableIdx, const char* name, lua_CFunction f);
 // A getter returning the constant on top of the stack (pops it).
 void PushConstantGetter(lua_State* L);
 

@@ -11,6 +11,49 @@ struct EnumBox {
     int64_t Value;
 };
 
+char s_EnumTableMetaKey = 0;
+
+// The enum table itself: members live in ".values", so every assignment
+// reaches __newindex and fails (members are read-only).
+int EnumTableIndex(lua_State* L) {
+    lua_pushstring(L, ".values");
+    lua_rawget(L, 1);
+    if (!lua_istable(L, -1)) return 0;
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    return 1;
+}
+
+int EnumTableNewIndex(lua_State* L) {
+    lua_pushstring(L, ".values");
+    lua_rawget(L, 1);
+    bool member = false;
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        member = !lua_isnil(L, -1);
+    }
+    lua_pushvalue(L, 2);
+    const char* key = lua_tostring(L, -1);
+    if (member) return luaL_error(L, "field or property %s is read-only", key ? key : "?");
+    return luaL_error(L, "field or property %s does not exist", key ? key : "?");
+}
+
+void PushEnumTableMeta(lua_State* L) {
+    lua_pushlightuserdata(L, &s_EnumTableMetaKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 2);
+    lua_pushcfunction(L, EnumTableIndex);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, EnumTableNewIndex);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushlightuserdata(L, &s_EnumTableMetaKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 bool IsEnumTable(lua_State* L, int idx) {
     if (!lua_istable(L, idx)) return false;
     lua_pushstring(L, ".enum");
@@ -96,6 +139,8 @@ void PushNewEnumTable(lua_State* L, const std::string& fullName) {
     lua_newtable(L);
     lua_setfield(L, table, ".names");
     lua_newtable(L);
+    lua_setfield(L, table, ".values");
+    lua_newtable(L);
     lua_newtable(L);
     lua_pushstring(L, "v");
     lua_setfield(L, -2, "__mode");
@@ -112,6 +157,8 @@ void PushNewEnumTable(lua_State* L, const std::string& fullName) {
     lua_pushvalue(L, table);
     lua_pushcclosure(L, LuaGuard<IntToEnum>, 1);
     lua_setfield(L, table, "IntToEnum");
+    PushEnumTableMeta(L);
+    lua_setmetatable(L, table);
 }
 
 void AddEnumValue(lua_State* L, int enumIdx, const std::string& name, int64_t value) {
@@ -121,9 +168,11 @@ void AddEnumValue(lua_State* L, int enumIdx, const std::string& name, int64_t va
     lua_pushlstring(L, name.data(), name.size());
     lua_rawset(L, -3);
     lua_pop(L, 1);
+    lua_getfield(L, enumIdx, ".values");
     lua_pushlstring(L, name.data(), name.size());
     PushEnumBox(L, enumIdx, value);
-    lua_rawset(L, enumIdx); // kept strongly: named values never die
+    lua_rawset(L, -3); // kept strongly: named values never die
+    lua_pop(L, 1);
 }
 
 void PushEnumBox(lua_State* L, int enumIdx, int64_t value) {

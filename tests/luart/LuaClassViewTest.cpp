@@ -235,9 +235,12 @@ TEST_F(LuaClassView, FailedCallsRaiseTheFixedTexts) {
         {"Tests.Courier.Send()", "invalid arguments to method: Tests.Courier.Send"},
         {"Tests.Courier.Send('a', {})", "invalid arguments to method: Tests.Courier.Send"},
         {"Tests.Courier.Send('a', 1, 2)", "invalid arguments to method: Tests.Courier.Send"},
-        {"Tests.Courier.Pad('a', 1, 2)", "no overload for method takes '3' arguments"},
+        // An optional parameter makes two forms: no fit is the mismatch text.
+        {"Tests.Courier.Pad('a', 1, 2)", "invalid arguments to method: Tests.Courier.Pad"},
+        {"Tests.Courier.Pad()", "invalid arguments to method: Tests.Courier.Pad"},
         {"Tests.Courier.New(1, 2)", "invalid arguments to ctor method: Tests.Courier.New"},
-        {"Tests.Courier.Join()", "no overload for method takes '0' arguments"},
+        // A parameter array has no count check: the strict reader reports.
+        {"Tests.Courier.Join()", "string expected, got no value"},
         {"Tests.Courier.Join(',', 'a', {})", "string expected, got table"},
         {"Tests.Courier.New():Explode()", "Courier.Explode: the parcel is gone"},
         {"Tests.Courier.label", "attempt to index label on a nil value"},

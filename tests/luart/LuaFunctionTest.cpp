@@ -75,7 +75,8 @@ TEST_F(LuaCallLayer, LuaErrorsCarryTheirTextAndATraceback) {
         EXPECT_THAT(e.Traceback(), HasSubstr("stack traceback"));
     }
     try {
-        F("failWith")->Invoke(std::vector<int>{1});
+        state->DoString("function failWithTable() error({}, 0) end");
+        F("failWithTable")->Invoke();
         FAIL() << "no exception";
     } catch (const LuaException& e) {
         EXPECT_EQ(e.Message(), "(error object is a table value)");

@@ -134,7 +134,7 @@ TEST_F(LuaRegistration, ClassesFindMembersThroughTheirBaseChain) {
               "");
     EXPECT_EQ(dog->legs, 3);
     EXPECT_EQ(dog->fetched, 2);
-    EXPECT_THAT(Run("dog.MaxAge = 1"), HasSubstr("field or property MaxAge does not exist"));
+    EXPECT_THAT(Run("dog.MaxAge = 1"), HasSubstr("field or property MaxAge is read-only"));
     EXPECT_THAT(Run("dog.Nope = 1"), HasSubstr("field or property Nope does not exist"));
     EXPECT_THAT(Run("Tests.Animal.Speak({})"), HasSubstr("Tests.Animal expected, got table"));
     EXPECT_EQ(lua_gettop(L), 0);
@@ -162,6 +162,58 @@ TEST_F(LuaRegistration, EnumValuesAreBoxedOncePerValue) {
                   "assert(Tests.Util.MoodValue(M.Angry) == 2)"),
               "");
     EXPECT_THAT(Run("Tests.Util.MoodValue({})"), HasSubstr("Tests.Mood expected, got table"));
+    // A number is not the enumeration's value object.
+    EXPECT_THAT(Run("Tests.Util.MoodValue(2)"), HasSubstr("Tests.Mood expected, got number"));
+    EXPECT_EQ(Run("assert(rawequal(Tests.Mood.IntToEnum(2.9), Tests.Mood.Angry))"), "");
+}
+
+TEST_F(LuaRegistration, EnumMembersAreReadOnly) {
+    EXPECT_THAT(Run("Tests.Mood.Angry = 1"), HasSubstr("field or property Angry is read-only"));
+    EXPECT_THAT(Run("Tests.Mood.Sleepy = 1"), HasSubstr("field or property Sleepy does not exist"));
+    EXPECT_EQ(Run("assert(Tests.Mood.Angry:ToInt() == 2)"), "");
+}
+
+TEST_F(LuaRegistration, KindsOfTablesCarryOnlyTheirOperators) {
+    state->BeginModule("Tests");
+    state->BeginStaticLibs("Flags");
+    state->RegConstant("Enabled", true);
+    state->RegConstant("Ratio", 0.5f);
+    state->EndStaticLibs();
+    state->EndModule();
+    state->BeginModule("KilnEngine");
+    state->BeginClass("Object");
+    state->EndClass();
+    state->EndModule();
+    EXPECT_EQ(Run("assert(Tests.Flags.Enabled == true and Tests.Flags.Ratio == 0.5)\n"
+                  // A static library has no instances: no __eq, no __tostring.
+                  "assert(rawget(Tests.Util, '__tostring') == nil and rawget(Tests.Util, '__eq') == nil)\n"
+                  // __eq only where objects are the engine's.
+                  "assert(rawget(Tests.Animal, '__eq') == nil and rawget(Tests.Animal, '__tostring') ~= nil)\n"
+                  "assert(rawget(KilnEngine.Object, '__eq') ~= nil)\n"
+                  // No object: __tostring gives nil.
+                  "assert(rawget(Tests.Animal, '__tostring')(nil) == nil)\n"
+                  // The root class the state registers itself.
+                  "assert(rawget(System.Object, '.name') == 'System.Object')"),
+              "");
+    EXPECT_THAT(Run("Tests.Flags.Enabled = false"), HasSubstr("field or property Enabled is read-only"));
+}
+
+struct Plant {
+    std::string kind = "fern";
+};
+
+TEST_F(LuaRegistration, AClassMayNameTheRootClassAsItsBase) {
+    state->BeginModule("Tests");
+    state->BeginClass<Plant>("Plant", LuaState::kRootClassName);
+    state->EndClass();
+    state->EndModule();
+    LuaPush(L, std::make_shared<Plant>());
+    lua_setglobal(L, "plant");
+    EXPECT_EQ(Run("assert(rawget(getmetatable(plant), '.base') == System.Object)\n"
+                  "rawset(System.Object, 'Describe', function(self) return 'an object' end)\n"
+                  "assert(plant:Describe() == 'an object')"),
+              "");
+    EXPECT_THROW(state->BeginClass<Plant>("Orphan", "Tests.NoSuchBase"), System::InvalidOperationException);
 }
 
 TEST_F(LuaRegistration, EventsTakeOnlyPlusAndMinusEdits) {
@@ -178,8 +230,32 @@ TEST_F(LuaRegistration, EventsTakeOnlyPlusAndMinusEdits) {
     EXPECT_EQ(dog->listeners[0].get(), state->ToLuaFunction(-1).get());
     lua_pop(L, 1);
     EXPECT_THAT(Run("dog.OnCall = f"),
-                HasSubstr("The event 'Animal.OnCall' can only appear on the left hand side of += or -= when used "
-                          "outside of the type 'Animal'"));
+                HasSubstr("The event 'Tests.Animal.OnCall' can only appear on the left hand side of += or -= when "
+                          "used outside of the type 'Tests.Animal'"));
+}
+
+TEST_F(LuaRegistration, EventSetterTakesOnlyEditsOfItsPlaceholder) {
+    auto dog = std::make_shared<Dog>();
+    LuaPush(L, dog);
+    lua_setglobal(L, "dog");
+    EXPECT_EQ(Run("f = function() end\n"
+                  "dog.OnCall = f + dog.OnCall"),
+              "");
+    ASSERT_EQ(dog->listeners.size(), 1u) << "+ takes the placeholder on either side";
+    const std::string eventText = "The event 'Tests.Animal.OnCall' can only appear on the left hand side";
+    struct Case {
+        const char* chunk;
+        const char* text;
+    } cases[] = {
+        {"dog.OnCall = f - dog.OnCall", "an event can only be on the left hand side of -"},
+        {"dog.OnCall = dog.OnCall", eventText.c_str()},
+        {"dog.OnCall = { op = '+', func = f }", eventText.c_str()},
+        {"dog.OnCall = 5", eventText.c_str()},
+        {"dog.OnCall = dog", "Unable to cast object of type 'Tests.Dog' to type 'LuaInterface.EventObject'."},
+        {"dog.OnCall = dog.OnCall + f + f", "attempt to perform arithmetic"},
+    };
+    for (const Case& c : cases) EXPECT_THAT(Run(c.chunk), HasSubstr(c.text)) << c.chunk;
+    EXPECT_EQ(dog->listeners.size(), 1u);
 }
 
 TEST_F(LuaRegistration, PushingAnUnregisteredClassRunsItsPreloadOnce) {
