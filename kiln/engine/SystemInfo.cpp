@@ -2,6 +2,7 @@
 
 #include "kiln/base/Exceptions.h"
 
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +32,20 @@ void CheckNonNegative(const char* name, int value) {
     }
 }
 
+void CheckApiLevel(const std::optional<int>& level) {
+    if (level && *level < 0) {
+        throw System::ArgumentOutOfRangeException("SystemInfo, androidApiLevel must not be negative, got " +
+                                                  std::to_string(*level));
+    }
+}
+
+void CheckRefreshRate(const std::optional<float>& hertz) {
+    if (hertz && !(std::isfinite(*hertz) && *hertz >= 0.0f)) {
+        throw System::ArgumentOutOfRangeException("SystemInfo, displayRefreshRate must be finite and not negative, got " +
+                                                  std::to_string(*hertz));
+    }
+}
+
 void Validate(const DeviceSettings& s) {
     if (s.processorCount < 1) {
         throw System::ArgumentOutOfRangeException("SystemInfo, processorCount must be at least 1, got " +
@@ -40,6 +55,8 @@ void Validate(const DeviceSettings& s) {
     CheckNonNegative("graphicsMemorySize", s.graphicsMemorySize);
     CheckNonNegative("processorFrequency", s.processorFrequency);
     CheckBattery(s.batteryLevel);
+    CheckApiLevel(s.androidApiLevel);
+    CheckRefreshRate(s.displayRefreshRate);
 }
 
 template <class T, class F>
@@ -109,6 +126,18 @@ int SystemInfo::processorCount() { return Read<int>([](auto& s) { return s.proce
 int SystemInfo::processorFrequency() { return Read<int>([](auto& s) { return s.processorFrequency; }); }
 std::string SystemInfo::processorType() { return Read<std::string>([](auto& s) { return s.processorType; }); }
 float SystemInfo::batteryLevel() { return Read<float>([](auto& s) { return s.batteryLevel; }); }
+int SystemInfo::androidApiLevel() {
+    auto level = Read<std::optional<int>>([](auto& s) { return s.androidApiLevel; });
+    if (!level) throw System::InvalidOperationException("SystemInfo.androidApiLevel, this device has no Android build version");
+    return *level;
+}
+
+float SystemInfo::displayRefreshRate() {
+    auto hertz = Read<std::optional<float>>([](auto& s) { return s.displayRefreshRate; });
+    if (!hertz) throw System::InvalidOperationException("SystemInfo.displayRefreshRate, no default display to ask");
+    return *hertz;
+}
+
 SystemLanguage SystemInfo::systemLanguage() { return Read<SystemLanguage>([](auto& s) { return s.systemLanguage; }); }
 std::string SystemInfo::cultureName() { return Read<std::string>([](auto& s) { return s.cultureName; }); }
 bool SystemInfo::IsDebugBuild() { return Read<bool>([](auto& s) { return s.isDebugBuild; }); }
@@ -127,6 +156,18 @@ void SystemInfo::SetBatteryLevel(float level) {
     CheckBattery(level);
     std::lock_guard<std::mutex> lock(g_Lock);
     State().batteryLevel = level;
+}
+
+void SystemInfo::SetAndroidApiLevel(std::optional<int> level) {
+    CheckApiLevel(level);
+    std::lock_guard<std::mutex> lock(g_Lock);
+    State().androidApiLevel = level;
+}
+
+void SystemInfo::SetDisplayRefreshRate(std::optional<float> hertz) {
+    CheckRefreshRate(hertz);
+    std::lock_guard<std::mutex> lock(g_Lock);
+    State().displayRefreshRate = hertz;
 }
 
 void SystemInfo::ResetForTests() {

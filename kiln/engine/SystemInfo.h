@@ -5,6 +5,7 @@
 
 #include "kiln/engine/SystemLanguage.h"
 
+#include <optional>
 #include <string>
 
 namespace KilnEngine {
@@ -36,6 +37,12 @@ struct DeviceSettings {
     SystemLanguage systemLanguage = SystemLanguage::ChineseSimplified;
     std::string cultureName = "zh-CN";
     bool isDebugBuild = DefaultIsDebugBuild();
+    // Facts an Android device answers through its Java side: the build's
+    // SDK level (android.os.Build$VERSION.SDK_INT) and the refresh rate of
+    // the current activity's default display. Empty: the device can't answer
+    // (not Android, no activity yet), and asking throws.
+    std::optional<int> androidApiLevel = 33;
+    std::optional<float> displayRefreshRate = 60.0f; // Hz
 
     // Hardware threads of this machine (at least 1).
     static int DefaultProcessorCount();
@@ -48,8 +55,9 @@ public:
     static constexpr float UnknownBatteryLevel = -1.0f;
 
     // Replaces every fact. Throws System::ArgumentOutOfRangeException for a
-    // processor count below 1, a negative memory size or frequency, or a
-    // battery level outside 0..1 (other than -1); nothing changes then.
+    // processor count below 1, a negative memory size or frequency, a
+    // battery level outside 0..1 (other than -1), a negative API level or a
+    // negative or non-finite refresh rate; nothing changes then.
     static void Configure(const DeviceSettings& settings);
     static DeviceSettings Settings();
 
@@ -67,6 +75,9 @@ public:
     static int processorFrequency();
     static std::string processorType();
     static float batteryLevel();
+    // Throw System::InvalidOperationException when the fact is unknown.
+    static int androidApiLevel();
+    static float displayRefreshRate();
 
     // Language and culture live here only; Application::systemLanguage() reads them.
     static SystemLanguage systemLanguage();
@@ -78,6 +89,9 @@ public:
 
     static void SetDeviceUniqueIdentifier(std::string id);
     static void SetBatteryLevel(float level);
+    // Empty makes the fact unknown; range rules as for Configure.
+    static void SetAndroidApiLevel(std::optional<int> level);
+    static void SetDisplayRefreshRate(std::optional<float> hertz);
 
     static void ResetForTests();
 };

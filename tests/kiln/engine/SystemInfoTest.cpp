@@ -70,6 +70,10 @@ TEST_F(SystemInfoTest, NonsenseSettingsAreRefusedAndNothingChanges) {
         {"negative frequency", [](DeviceSettings& s) { s.processorFrequency = -2400; }},
         {"battery above full", [](DeviceSettings& s) { s.batteryLevel = 1.5f; }},
         {"battery NaN", [](DeviceSettings& s) { s.batteryLevel = std::numeric_limits<float>::quiet_NaN(); }},
+        {"negative API level", [](DeviceSettings& s) { s.androidApiLevel = -1; }},
+        {"refresh rate NaN", [](DeviceSettings& s) { s.displayRefreshRate = std::numeric_limits<float>::quiet_NaN(); }},
+        {"refresh rate infinite", [](DeviceSettings& s) { s.displayRefreshRate = std::numeric_limits<float>::infinity(); }},
+        {"negative refresh rate", [](DeviceSettings& s) { s.displayRefreshRate = -60.0f; }},
     };
     for (const auto& [name, spoil] : cases) {
         DeviceSettings s;
@@ -90,6 +94,23 @@ TEST_F(SystemInfoTest, SettersForSingleFacts) {
     EXPECT_TRUE(SystemInfo::IsDebugBuild());
     SystemInfo::SetDebugBuild(false);
     EXPECT_FALSE(SystemInfo::IsDebugBuild());
+}
+
+TEST_F(SystemInfoTest, AndroidFactsCanBeUnknown) {
+    EXPECT_EQ(SystemInfo::androidApiLevel(), 33);
+    EXPECT_EQ(SystemInfo::displayRefreshRate(), 60.0f);
+    SystemInfo::SetAndroidApiLevel(std::nullopt);
+    SystemInfo::SetDisplayRefreshRate(std::nullopt);
+    EXPECT_THROW(SystemInfo::androidApiLevel(), System::InvalidOperationException);
+    EXPECT_THROW(SystemInfo::displayRefreshRate(), System::InvalidOperationException);
+    EXPECT_THROW(SystemInfo::SetDisplayRefreshRate(-1.0f), System::ArgumentOutOfRangeException);
+    EXPECT_THROW(SystemInfo::SetAndroidApiLevel(-3), System::ArgumentOutOfRangeException);
+    SystemInfo::SetAndroidApiLevel(21);
+    SystemInfo::SetDisplayRefreshRate(120.0f);
+    EXPECT_EQ(SystemInfo::androidApiLevel(), 21);
+    EXPECT_EQ(SystemInfo::displayRefreshRate(), 120.0f);
+    SystemInfo::ResetForTests();
+    EXPECT_EQ(SystemInfo::androidApiLevel(), 33);
 }
 
 TEST(SystemLanguage, NumberedAsTheEngineWithNames) {

@@ -1,0 +1,294 @@
+#include "foundation/device/DevicePerformanceJudge.h"
+
+#include "foundation/device/DeviceModelPatterns.h"
+#include "foundation/device/SaturatingScore.h"
+#include "kiln/base/Format.h"
+#include "kiln/base/Number.h"
+#include "kiln/engine/Debug.h"
+#include "kiln/engine/SystemInfo.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <string_view>
+
+using KilnEngine::Debug;
+using KilnEngine::SystemInfo;
+using PerformanceLevel = DevicePerformanceJudge::PerformanceLevel;
+
+namespace {
+
+constexpr int kFullScore = 100;
+constexpr float kNotAskedRefreshRate = -1.0f;
+constexpr float kApiLevelFactorFloorDrop = 0.75f; // the factor falls to 1 - 0.75 at the minimum level
+constexpr std::string_view kMaliPrefix = "mali-";
+constexpr std::string_view kPowerVRPrefix = "powervr";
+constexpr std::string_view kAdrenoPrefix = "adreno";
+constexpr int kPowerVRSmallest = 1000;
+constexpr int kAdrenoSmallest = 100;
+constexpr int kAdrenoBeyond = 1000;
+
+// Score of x in a band: 100 from `high`, the middle score P from `mid`
+// rising to 100, below `mid` a share of P.
+int BandScore(int x, int high, int mid) {
+    const int middle = DevicePerformanceJudge::MID_SCORE_THRESHOLD;
+    if (x >= high) return kFullScore;
+    if (x < mid) {
+        return DeviceScoring::SaturatingToInt(static_cast<float>(x) / static_cast<float>(mid) * static_cast<float>(middle));
+    }
+    // The integer product can pass 64 bits for extreme settings; a double holds it exactly
+    // for every realistic one and never overflows.
+    const double product = static_cast<double>(static_cast<int64_t>(x) - mid) *
+                           static_cast<double>(static_cast<int64_t>(kFullScore) - middle);
+    const float rise = static_cast<float>(product) / static_cast<float>(static_cast<int64_t>(high) - mid);
+    return DeviceScoring::SaturatingAdd(middle, DeviceScoring::SaturatingToInt(rise));
+}
+
+int GpuBandScore(int number, int high, int mid) {
+    const int middle = DevicePerformanceJudge::MID_SCORE_THRESHOLD;
+    if (number >= high) return kFullScore;
+    if (number < mid) return middle / 2;
+    return middle;
+}
+
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+std::string_view Trim(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(kSpace);
+    return text.substr(first, last - first + 1);
+}
+
+PerformanceLevel ByGeneration(int generation, int high, int mid) {
+    if (generation >= high) return PerformanceLevel::Good;
+    if (generation < mid) return PerformanceLevel::Bad;
+    return PerformanceLevel::Normal;
+}
+
+} // namespace
+
+DevicePerformanceJudge::PerformanceLevel DevicePerformanceJudge::JudgePerformance() {
+    DeviceInfoBuilder builder;
+    builder.gpuName = SystemInfo::graphicsDeviceName();
+    builder.cpuCores = DeviceScoring::SaturatingToByte(SystemInfo::processorCount());
+    builder.cpuFreq = SystemInfo::processorFrequency();
+    builder.memorySize = SystemInfo::systemMemorySize();
+    builder.screenRefreshRate = GetAndroidScreenRefreshRate();
+    builder.apiLevel = GetAndroidApiLevel();
+    return JudgeAndroid(builder);
+}
+
+DevicePerformanceJudge::PerformanceLevel DevicePerformanceJudge::JudgeAndroid(const DeviceInfoBuilder& builder) {
+    if (builder.screenRefreshRate > static_cast<float>(SCREEN_REFRESH_RATE_THRESHOLD)) return PerformanceLevel::Good;
+
+    const int cpuFreq = JudgeAndroidCpuFreqScore(builder.cpuFreq);
+    const int cpuCores = JudgeAndroidCpuCoreScore(builder.cpuCores);
+    const int memory = JudgeAndroidMemoryScore(builder.memorySize);
+    int gpu = JudgeAndroidGPUScore(builder.gpuName);
+    if (gpu == -1) gpu = cpuFreq;
+
+    const float weighted = CPU_FREQ_WEIGHT * static_cast<float>(cpuFreq) + CPU_CORES_WEIGHT * static_cast<float>(cpuCores) +
+                           MEMORY_WEIGHT * static_cast<float>(memory) + GPU_WEIGHT * static_cast<float>(gpu);
+    const int unscaled = DeviceScoring::SaturatingToInt(weighted);
+    const int total =
+        DeviceScoring::SaturatingToInt(static_cast<float>(unscaled) * AndroidAPILevelFactor(builder.apiLevel));
+
+    Debug::Log(System::Format("device performance judge score:total={0}, cpuFreq={1}, cpuCores={2}, gpu={3}, memory={4}",
+                              total, cpuFreq, cpuCores, gpu, memory));
+
+    if (total >= HIGHT_SCORE_THRESHOLD) return PerformanceLevel::Good;
+    if (total < MID_SCORE_THRESHOLD) return PerformanceLevel::Bad;
+    return PerformanceLevel::Normal;
+}
+
+int DevicePerformanceJudge::JudgeAndroidCpuFreqScore(int cpuFreq) {
+    return BandScore(cpuFreq, CPU_HIGH_FREQ_THRESHOLD, CPU_MID_FREQ_THRESHOLD);
+}
+
+int DevicePerformanceJudge::JudgeAndroidCpuCoreScore(uint8_t cpuCores) {
+    return BandScore(cpuCores, CPU_CORES_HIGH_THRESHOLD, CPU_CORES_MID_THRESHOLD);
+}
+
+int DevicePerformanceJudge::JudgeAndroidMemoryScore(int totalMemory) {
+    return BandScore(totalMemory, MEMORY_HIGH_THRESHOLD, MEMORY_MID_THRESHOLD);
+}
+
+int DevicePerformanceJudge::JudgeAndroidGPUScore(const std::string& gpuModel) {
+    const std::string name = AsciiLower(gpuModel);
+    std::string_view view(name);
+    if (view.starts_with(kMaliPrefix)) {
+        auto model = DeviceScoring::MatchMaliModel(view);
+        if (!model) return -1;
+        auto prefix = MALI_GPU_PREFIX_VALUES.find(std::string(model->series));
+        if (prefix == MALI_GPU_PREFIX_VALUES.end()) return -1;
+        // The series value's decimal text goes in front of the digits: g76 reads as 100076.
+        auto number = System::TryParseInt32(std::to_string(prefix->second) + std::string(model->digits));
+        if (!number) return -1;
+        return GpuBandScore(*number, GPU_MALI_HIGH_THRESHOLD, GPU_MALI_MID_THRESHOLD);
+    }
+    if (view.starts_with(kPowerVRPrefix)) {
+        auto digits = DeviceScoring::MatchTrailingNumber(view, kPowerVRPrefix);
+        auto number = digits ? System::TryParseInt32(*digits) : std::nullopt;
+        if (!number || *number < kPowerVRSmallest) return -1;
+        return GpuBandScore(*number, GPU_POWERVR_HIGH_THRESHOLD, GPU_POWERVR_MID_THRESHOLD);
+    }
+    if (view.starts_with(kAdrenoPrefix)) {
+        auto digits = DeviceScoring::MatchTrailingNumber(view, kAdrenoPrefix);
+        auto number = digits ? System::TryParseInt32(*digits) : std::nullopt;
+        if (!number || *number < kAdrenoSmallest || *number >= kAdrenoBeyond) return -1;
+        return GpuBandScore(*number, GPU_ADRENO_HIGH_THRESHOLD, GPU_ADRENO_MID_THRESHOLD);
+    }
+    return -1;
+}
+
+float DevicePerformanceJudge::AndroidAPILevelFactor(int apiLevel) {
+    if (apiLevel == 0 || apiLevel >= ANDROID_APILEVEL_THRESHOLD) return 1.0f;
+    // 64-bit differences: any pair of int settings; the ratio itself may be inf or NaN
+    // for a threshold at or below the minimum level, which the score conversion absorbs.
+    const float below = static_cast<float>(static_cast<int64_t>(ANDROID_APILEVEL_THRESHOLD) - apiLevel);
+    const float span = static_cast<float>(static_cast<int64_t>(ANDROID_APILEVEL_THRESHOLD) - ANDROID_MIN_APILEVEL);
+    return 1.0f - kApiLevelFactorFloorDrop * std::sqrt(below / span);
+}
+
+DevicePerformanceJudge::PerformanceLevel DevicePerformanceJudge::JudgeIOS() {
+    std::string deviceInfo;
+    GetIOSDeviceInfo(deviceInfo);
+    auto model = DeviceScoring::MatchAppleModel(deviceInfo);
+    if (!model) return PerformanceLevel::Good;
+    const std::string family = AsciiLower(Trim(model->family));
+    // A generation too long for an int is a very new one.
+    const int generation = System::TryParseInt32(model->generation).value_or(std::numeric_limits<int>::max());
+    if (family == "iphone") return ByGeneration(generation, IPHONE_HIGH_THRESHOLD, IPHONE_MID_THRESHOLD);
+    if (family == "ipad") return ByGeneration(generation, IPAD_HIGH_THRESHOLD, IPAD_MID_THRESHOLD);
+    return PerformanceLevel::Good;
+}
+
+float DevicePerformanceJudge::GetAndroidScreenRefreshRate() {
+    if (_screenRefreshRate == kNotAskedRefreshRate) {
+        _screenRefreshRate = 0.0f;
+        try {
+            _screenRefreshRate = SystemInfo::displayRefreshRate();
+        } catch (const std::exception& error) {
+            Debug::LogError(std::string("DevicePerformanceJudge.GetAndroidScreenRefreshRate> Error:") + error.what());
+        }
+        Debug::Log("screen refresh rate:" + System::ToString(_screenRefreshRate));
+    }
+    return _screenRefreshRate;
+}
+
+int DevicePerformanceJudge::GetAndroidApiLevel() { return SystemInfo::androidApiLevel(); }
+
+void DevicePerformanceJudge::GetAndroidDeviceInfo(float& screenRefreshRate, int& apiLevel) {
+    screenRefreshRate = GetAndroidScreenRefreshRate();
+    apiLevel = GetAndroidApiLevel();
+}
+
+void DevicePerformanceJudge::GetIOSDeviceInfo(std::string& deviceInfo) { deviceInfo = SystemInfo::deviceModel(); }
+
+void DevicePerformanceJudge::BuildinForSmallGames() {
+    CPU_HIGH_FREQ_THRESHOLD = 2000;
+    CPU_MID_FREQ_THRESHOLD = 1600;
+    CPU_CORES_HIGH_THRESHOLD = 6;
+    CPU_CORES_MID_THRESHOLD = 4;
+    MEMORY_HIGH_THRESHOLD = 4000;
+    MEMORY_MID_THRESHOLD = 3000;
+    GPU_MALI_HIGH_THRESHOLD = 10880;
+    GPU_MALI_MID_THRESHOLD = 10760;
+    GPU_POWERVR_HIGH_THRESHOLD = 6000;
+    GPU_POWERVR_MID_THRESHOLD = 5000;
+    GPU_ADRENO_HIGH_THRESHOLD = 512;
+    GPU_ADRENO_MID_THRESHOLD = 506;
+    IPHONE_HIGH_THRESHOLD = 9;
+    IPAD_HIGH_THRESHOLD = 5;
+    IPHONE_MID_THRESHOLD = 8;
+    IPAD_MID_THRESHOLD = 4;
+}
+
+void DevicePerformanceJudge::BuildinForMOBAGames() {
+    CPU_HIGH_FREQ_THRESHOLD = 2200;
+    CPU_MID_FREQ_THRESHOLD = 1700;
+    CPU_CORES_HIGH_THRESHOLD = 8;
+    CPU_CORES_MID_THRESHOLD = 4;
+    MEMORY_HIGH_THRESHOLD = 4000;
+    MEMORY_MID_THRESHOLD = 3000;
+    GPU_MALI_HIGH_THRESHOLD = 100031;
+    GPU_MALI_MID_THRESHOLD = 10880;
+    GPU_ADRENO_HIGH_THRESHOLD = 510;
+    GPU_ADRENO_MID_THRESHOLD = 506;
+    IPHONE_HIGH_THRESHOLD = 10;
+    IPAD_HIGH_THRESHOLD = 6;
+    IPHONE_MID_THRESHOLD = 9;
+    IPAD_MID_THRESHOLD = 5;
+}
+
+void DevicePerformanceJudge::BuildinFor3AGames() {
+    CPU_HIGH_FREQ_THRESHOLD = 2500;
+    CPU_MID_FREQ_THRESHOLD = 2000;
+    CPU_CORES_HIGH_THRESHOLD = 8;
+    CPU_CORES_MID_THRESHOLD = 4;
+    MEMORY_HIGH_THRESHOLD = 5000;
+    MEMORY_MID_THRESHOLD = 4000;
+    GPU_MALI_HIGH_THRESHOLD = 100031;
+    GPU_MALI_MID_THRESHOLD = 10880;
+    GPU_ADRENO_HIGH_THRESHOLD = 512;
+    GPU_ADRENO_MID_THRESHOLD = 506;
+    IPHONE_HIGH_THRESHOLD = 10;
+    IPAD_HIGH_THRESHOLD = 6;
+    IPHONE_MID_THRESHOLD = 9;
+    IPAD_MID_THRESHOLD = 5;
+}
+
+void DevicePerformanceJudge::BuildinForRPGGames() {
+    CPU_HIGH_FREQ_THRESHOLD = 2000;
+    CPU_MID_FREQ_THRESHOLD = 1600;
+    CPU_CORES_HIGH_THRESHOLD = 6;
+    CPU_CORES_MID_THRESHOLD = 4;
+    MEMORY_HIGH_THRESHOLD = 4000;
+    MEMORY_MID_THRESHOLD = 3000;
+    GPU_MALI_HIGH_THRESHOLD = 100031;
+    GPU_MALI_MID_THRESHOLD = 10880;
+    GPU_ADRENO_HIGH_THRESHOLD = 510;
+    GPU_ADRENO_MID_THRESHOLD = 506;
+    IPHONE_HIGH_THRESHOLD = 10;
+    IPAD_HIGH_THRESHOLD = 6;
+    IPHONE_MID_THRESHOLD = 9;
+    IPAD_MID_THRESHOLD = 5;
+}
+
+void DevicePerformanceJudge::ResetForTests() {
+    CPU_HIGH_FREQ_THRESHOLD = 2000;
+    CPU_MID_FREQ_THRESHOLD = 1500;
+    CPU_CORES_HIGH_THRESHOLD = 6;
+    CPU_CORES_MID_THRESHOLD = 4;
+    MEMORY_HIGH_THRESHOLD = 4000;
+    MEMORY_MID_THRESHOLD = 2000;
+    SCREEN_REFRESH_RATE_THRESHOLD = 70;
+    CPU_CORES_WEIGHT = 0.1f;
+    CPU_FREQ_WEIGHT = 0.3f;
+    MEMORY_WEIGHT = 0.3f;
+    GPU_WEIGHT = 0.3f;
+    IPHONE_HIGH_THRESHOLD = 10;
+    IPAD_HIGH_THRESHOLD = 10;
+    IPHONE_MID_THRESHOLD = 8;
+    IPAD_MID_THRESHOLD = 8;
+    _screenRefreshRate = kNotAskedRefreshRate;
+    MALI_GPU_PREFIX_VALUES = {{"", 0}, {"t", 10}, {"g", 1000}};
+    GPU_MALI_HIGH_THRESHOLD = 10880;
+    GPU_MALI_MID_THRESHOLD = 10760;
+    GPU_POWERVR_HIGH_THRESHOLD = 7000;
+    GPU_POWERVR_MID_THRESHOLD = 6000;
+    GPU_ADRENO_HIGH_THRESHOLD = 506;
+    GPU_ADRENO_MID_THRESHOLD = 430;
+    HIGHT_SCORE_THRESHOLD = 80;
+    MID_SCORE_THRESHOLD = 60;
+    ANDROID_MIN_APILEVEL = 14;
+    ANDROID_APILEVEL_THRESHOLD = 24;
+}
