@@ -5,7 +5,12 @@
 #include "luart/LuaTrampoline.h"
 
 #include "kiln/base/Exceptions.h"
+#include "kiln/engine/Kiln.h"
+#include "kiln/engine/MonoBehaviour.h"
+#include "kiln/engine/SceneObject.h"
+#include "kiln/engine/math/Rect.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -332,4 +337,153 @@ TEST_F(LuaDelegateCall, ArgumentsArePushedByKind) {
     EXPECT_EQ(Seen<std::string>(std::string("a\0b", 3)), "string:3");
     EXPECT_EQ(Seen<std::optional<std::string>>(std::nullopt), "nil:nil");
     EXPECT_NE(Seen<int64_t>(5).rfind("number:", 0), 0u) << "a long arrives as the bridge's 64-bit value";
+}
+
+namespace {
+
+enum class Tone { Low = 0, High = 1 };
+
+struct Probe : KilnEngine::MonoBehaviour {};
+
+// What a Lua callback receives for the object kinds of the argument table:
+// byte buffers, arrays, engine objects, enums, value classes, 64-bit values.
+class LuaDelegateObjectArguments : public LuaDelegateCall {
+protected:
+    LuaDelegateObjectArguments() {
+        state->BeginModule("KilnEngine");
+        state->BeginClass("Object");
+        state->EndClass();
+        state->BeginClass("SceneObject", "KilnEngine.Object");
+        state->EndClass();
+        state->BeginClass("Component", "KilnEngine.Object");
+        state->EndClass();
+        state->BeginClass("MonoBehaviour", "KilnEngine.Component");
+        state->EndClass();
+        state->BeginClass<KilnEngine::Rect>("Rect");
+        state->EndClass();
+        state->EndModule();
+        state->BeginModule("Tests");
+        state->BeginEnum<Tone>("Tone");
+        state->RegEnumValue("Low", 0);
+        state->RegEnumValue("High", 1);
+        state->EndEnum();
+        state->EndModule();
+        // type, the class (metatable) name and the text of what arrived;
+        // `same` tells whether it is the userdata the previous call got.
+        state->DoString(R"(
+            function describe(x)
+                local same = last ~= nil and rawequal(last, x)
+                last = x
+                local t = type(x)
+                local text
+                if t == 'string' then text = 'string:' .. #x
+                elseif t ~= 'userdata' then text = t
+                else
+                    local mt = getmetatable(x)
+                    text = 'userdata:' .. tostring(mt and rawget(mt, '.name')) .. ':' .. tostring(x)
+                end
+                return (same and 'same ' or '') .. text
+            end)");
+    }
+    ~LuaDelegateObjectArguments() override {
+        // The state's userdata hold engine handles: close it before the engine resets.
+        state.reset();
+        KilnEngine::Kiln::ResetForTests();
+    }
+
+    template <class A>
+    std::string Described(const A& arg) {
+        using F = LuaDelegateFactory<std::optional<std::string>(A)>;
+        auto d = F::Create(*state, state->GetFunction("describe"));
+        const int top = lua_gettop(L);
+        std::optional<std::string> text = d(arg);
+        EXPECT_EQ(lua_gettop(L), top);
+        return text.value_or("null");
+    }
+    void Forget() { state->DoString("last = nil"); }
+};
+
+} // namespace
+
+TEST_F(LuaDelegateObjectArguments, ObjectKindsArriveAsTheirUserdataOrNil) {
+    auto hero = KilnEngine::SceneObject::Create("hero");
+    auto gone = KilnEngine::SceneObject::Create("gone");
+    KilnEngine::Object::DestroyImmediate(gone);
+    auto probe = hero->AddComponent<Probe>();
+    const auto names = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"a", "b"});
+
+    struct Row {
+        const char* what;
+        std::function<std::string()> run;
+        const char* expected;
+    };
+    const std::vector<Row> rows = {
+        {"byte buffer with zero bytes", [&] { return Described(LuaByteBuffer({'a', 0, 'b', 0}, 3)); }, "string:3"},
+        {"byte buffer longer than its array", [&] { return Described(LuaByteBuffer({'a', 'b'}, 9)); }, "string:2"},
+        {"byte array", [&] { return Described(std::vector<uint8_t>{1, 2, 3}); }, "userdata:System.Array:byte[]"},
+        {"string array", [&] { return Described(names); }, "userdata:System.Array:string[]"},
+        {"null string array", [&] { return Described(std::shared_ptr<std::vector<std::string>>()); }, "nil"},
+        {"engine objects array",
+         [&] { return Described(std::vector<KilnEngine::Ref<KilnEngine::SceneObject>>{hero}); },
+         "userdata:System.Array:KilnEngine.SceneObject[]"},
+        {"scene object", [&] { return Described(hero); }, "userdata:KilnEngine.SceneObject:hero (KilnEngine.SceneObject)"},
+        {"destroyed scene object", [&] { return Described(gone); }, "nil"},
+        {"null scene object", [&] { return Described(KilnEngine::Ref<KilnEngine::SceneObject>()); }, "nil"},
+        // The run-time class is not registered: the declared class stands in.
+        {"unregistered component as its declared class",
+         [&] { return Described(KilnEngine::Ref<KilnEngine::MonoBehaviour>(probe)); },
+         "userdata:KilnEngine.MonoBehaviour:"},
+        {"enum value", [&] { return Described(Tone::High); }, "userdata:Tests.Tone:High"},
+        {"value class", [&] { return Described(KilnEngine::Rect(1, 2, 3, 4)); }, "userdata:KilnEngine.Rect:KilnEngine.Rect"},
+        {"ulong", [&] { return Described(uint64_t{18446744073709551615ull}); }, "userdata:"},
+        {"vector value form", [&] { return Described(KilnEngine::Vector3(1, 2, 3)); }, "table"},
+    };
+    for (const Row& row : rows) {
+        Forget();
+        EXPECT_THAT(row.run(), ::testing::StartsWith(row.expected)) << row.what;
+    }
+    EXPECT_EQ(LuaTests::LuaTest::Run("local x = last; assert(getmetatable(x) == Vector3 and x.z == 3)"), "");
+    KilnEngine::Object::DestroyImmediate(hero);
+}
+
+TEST_F(LuaDelegateObjectArguments, TheSameObjectArrivesAsTheSameUserdataWhileLuaHoldsIt) {
+    auto hero = KilnEngine::SceneObject::Create("hero");
+    const auto names = std::make_shared<std::vector<std::string>>();
+    struct Row {
+        const char* what;
+        std::function<std::string()> run;
+        bool same;
+    };
+    const std::vector<Row> rows = {
+        {"scene object", [&] { return Described(hero); }, true},
+        {"enum value", [&] { return Described(Tone::Low); }, true},
+        {"shared array", [&] { return Described(names); }, true},
+        // Values have no identity: each push is a new userdata.
+        {"array by value", [&] { return Described(std::vector<int>{1}); }, false},
+        {"value class", [&] { return Described(KilnEngine::Rect()); }, false},
+    };
+    for (const Row& row : rows) {
+        Forget();
+        row.run();
+        EXPECT_EQ(row.run().rfind("same ", 0) == 0, row.same) << row.what;
+    }
+    KilnEngine::Object::DestroyImmediate(hero);
+}
+
+TEST_F(LuaDelegateObjectArguments, ValueClassResultsAreCopiedOutAndNilFailsAfterTheCallEnded) {
+    using Getter = LuaDelegateFactory<KilnEngine::Rect()>;
+    state->DoString("function rect() return held end");
+    auto d = Getter::Create(*state, state->GetFunction("rect"));
+    LuaPush(L, KilnEngine::Rect(1, 2, 3, 4));
+    lua_setglobal(L, "held");
+    const int top = lua_gettop(L);
+    const KilnEngine::Rect r = d();
+    EXPECT_EQ(r.width, 3.0f);
+    EXPECT_EQ(r.height, 4.0f);
+    state->DoString("held = nil");
+    EXPECT_THROW(d(), System::NullReferenceException);
+    EXPECT_EQ(lua_gettop(L), top);
+    state->DoString("held = 5");
+    EXPECT_THROW(d(), LuaException);
+    EXPECT_EQ(lua_gettop(L), top);
 }

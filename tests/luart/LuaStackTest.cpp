@@ -192,6 +192,9 @@ TEST_F(LuaStackTraitsTest, EngineObjectsAreNilOnceDestroyed) {
     LuaPush(L, object);
     EXPECT_TRUE(lua_isnil(L, -1));
     lua_pop(L, 1);
+    // Engine classes are registered by name; errors name them the engine's way.
+    EXPECT_EQ(TypeErrorOf([&] { CheckExpr<KilnEngine::Ref<KilnEngine::SceneObject>>("42"); }),
+              "KilnEngine.SceneObject expected, got number");
 }
 
 } // namespace
