@@ -44,6 +44,9 @@ struct HttpRequestOptions {
     // Address to connect to instead of the URL's host; the URL's name stays
     // the TLS name and the default Host header.
     std::string connectToHost;
+    // Trust anchors (PEM) that stand in for the system's store, for servers
+    // of a private CA. Verification itself always stays on.
+    std::string caCertificatesPem;
     int64_t maxBodyBytes = kDefaultMaxBodyBytes;
 };
 

@@ -197,6 +197,14 @@ bool HttpEasySetup::Configure(HttpTransfer& transfer, std::string& error) {
     if (!options.body.empty() && !HasHeader(options, "Expect")) listed = listed && Append(transfer.headerList, "Expect:");
     if (transfer.headerList) opt(CURLOPT_HTTPHEADER, transfer.headerList);
 
+    curl_blob trustAnchors{};
+    if (!options.caCertificatesPem.empty()) {
+        trustAnchors.data = const_cast<char*>(options.caCertificatesPem.data());
+        trustAnchors.len = options.caCertificatesPem.size();
+        trustAnchors.flags = CURL_BLOB_COPY;
+        opt(CURLOPT_CAINFO_BLOB, &trustAnchors);
+    }
+
     if (!options.connectToHost.empty()) {
         // Any host and port of this request: connect to the address instead,
         // same port; the URL's name stays the TLS name.
