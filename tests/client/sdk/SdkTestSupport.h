@@ -1,0 +1,85 @@
+#pragma once
+// Fixture of the platform-service tests: a clean engine stepped on a fake
+// clock, no manager host or locator, the simulated Android device fresh,
+// device facts and the running platform back to their defaults, and the
+// catch log recorded.
+
+#include "client/sdk/CSdk.h"
+#include "client/sdk/SdkServiceRegistry.h"
+#include "client/sdk/iOSNativeService.h"
+#include "foundation/manager/DelegateManager.h"
+#include "foundation/manager/ManagerBuilder.h"
+#include "foundation/seams/CatchLog.h"
+#include "kiln/engine/Application.h"
+#include "kiln/engine/Debug.h"
+#include "kiln/engine/FrameDriver.h"
+#include "kiln/engine/SystemInfo.h"
+#include "platform/Handheld.h"
+#include "platform/android/AndroidJNI.h"
+#include "platform/android/AndroidJavaRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ClientSdkTests {
+
+class CatchLogRecorder : public Foundation::Seams::ICatchLog {
+public:
+    void DoCatchLog(const std::string& message) override {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Messages.push_back(message);
+    }
+    std::vector<std::string> Messages() const {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Messages;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Messages.clear();
+    }
+
+private:
+    mutable std::mutex m_Lock;
+    std::vector<std::string> m_Messages;
+};
+
+class SdkTest : public ::testing::Test {
+protected:
+    static constexpr float kFrameSeconds = 0.1f;
+
+    SdkTest() : frames(kFrameSeconds), catchLog(std::make_shared<CatchLogRecorder>()) {
+        ResetAll();
+        Foundation::Seams::CatchLog::Set(catchLog);
+    }
+    ~SdkTest() override { ResetAll(); }
+
+    static void ResetAll() {
+        KilnEngine::Application::ResetForTests();
+        KilnEngine::SystemInfo::ResetForTests();
+        ManagerBuilder::ResetForTests();
+        DelegateManager::ResetForTests();
+        CustomSdk::CSdk::ResetForTests();
+        CustomSdk::SdkServiceRegistry::ResetForTests();
+        CustomSdk::iOSNativeService::ResetForTests();
+        KilnEngine::AndroidJavaRegistry::ResetForTests();
+        KilnEngine::AndroidJNI::ResetForTests();
+        KilnEngine::Handheld::ResetForTests();
+        Foundation::Seams::CatchLog::Reset();
+    }
+
+    static void SetOperatingSystem(const std::string& text) {
+        KilnEngine::DeviceSettings settings = KilnEngine::SystemInfo::Settings();
+        settings.operatingSystem = text;
+        KilnEngine::SystemInfo::Configure(settings);
+    }
+
+    KilnEngine::LogCapture capture;
+    KilnEngine::FrameDriver frames;
+    std::shared_ptr<CatchLogRecorder> catchLog;
+};
+
+} // namespace ClientSdkTests
