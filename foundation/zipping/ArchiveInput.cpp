@@ -51,9 +51,9 @@ std::shared_ptr<const ArchiveInput> ArchiveInput::FromBytes(std::vector<uint8_t>
     return std::make_shared<const ArchiveInput>(std::move(name), length, std::move(shared));
 }
 
-ZipReadHandle ArchiveInput::OpenHandle() const {
-    if (m_Bytes) return ZipReadHandle::OpenBytes(m_Bytes, m_Name);
-    return ZipReadHandle::OpenFile(m_Name);
+ZipReadHandle ArchiveInput::OpenHandle(bool checkConsistency) const {
+    if (m_Bytes) return ZipReadHandle::OpenBytes(m_Bytes, m_Name, checkConsistency);
+    return ZipReadHandle::OpenFile(m_Name, checkConsistency);
 }
 
 } // namespace Zipping

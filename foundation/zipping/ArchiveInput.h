@@ -25,8 +25,9 @@ public:
     // The file's path, or the name given with the bytes.
     const std::string& Name() const { return m_Name; }
 
-    // A new handle of the caller's own; IOException for a damaged or foreign archive.
-    ZipReadHandle OpenHandle() const;
+    // A new handle of the caller's own; IOException for a damaged or foreign
+    // archive. See ZipReadHandle for `checkConsistency`.
+    ZipReadHandle OpenHandle(bool checkConsistency = true) const;
 
     ArchiveInput(std::string name, int64_t length, std::shared_ptr<const std::vector<uint8_t>> bytes);
 

@@ -111,8 +111,9 @@ void ExtractOne(MultiRun& run, const ZipReadHandle& handle, const QueuedEntry& e
 
 void Work(const std::shared_ptr<MultiRun>& run) {
     try {
-        // This worker's own handle: libzip handles are not shared between threads.
-        const ZipReadHandle handle = run->input->OpenHandle();
+        // This worker's own handle: libzip handles are not shared between
+        // threads. The listing already checked the archive's consistency.
+        const ZipReadHandle handle = run->input->OpenHandle(false);
         std::vector<uint8_t> buffer(MultithreadUnzipper::WriteBufferSize);
         QueuedEntry entry;
         while (run->entries.TryDequeue(entry)) {

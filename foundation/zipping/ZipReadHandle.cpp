@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include <fcntl.h>
@@ -20,6 +21,13 @@ namespace {
 
 constexpr mode_t kExtractedFileMode = 0644;
 constexpr const char* kTempPattern = ".XXXXXX";
+
+std::mutex& OpenLock() {
+    static std::mutex s_Lock;
+    return s_Lock;
+}
+
+int OpenFlags(bool checkConsistency) { return ZIP_RDONLY | (checkConsistency ? ZIP_CHECKCONS : 0); }
 
 std::string ErrorText(zip_error_t* error) { return zip_error_strerror(error); }
 
@@ -114,14 +122,19 @@ ZipReadHandle::~ZipReadHandle() {
     if (m_Archive != nullptr) zip_discard(m_Archive);
 }
 
-ZipReadHandle ZipReadHandle::OpenFile(const std::string& path) {
+ZipReadHandle ZipReadHandle::OpenFile(const std::string& path, bool checkConsistency) {
     int code = 0;
-    zip* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip* archive = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(OpenLock());
+        archive = zip_open(path.c_str(), OpenFlags(checkConsistency), &code);
+    }
     if (archive == nullptr) ThrowOpenError(path, code, ErrorText(code));
     return ZipReadHandle(archive, path, nullptr);
 }
 
-ZipReadHandle ZipReadHandle::OpenBytes(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string name) {
+ZipReadHandle ZipReadHandle::OpenBytes(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string name,
+                                       bool checkConsistency) {
     if (!bytes) throw System::ArgumentNullException("ZipReadHandle.OpenBytes: no bytes for " + name);
     zip_error_t error;
     zip_error_init(&error);
@@ -132,7 +145,11 @@ ZipReadHandle ZipReadHandle::OpenBytes(std::shared_ptr<const std::vector<uint8_t
         zip_error_fini(&error);
         throw System::IOException("cannot open zip archive " + name + ": " + text);
     }
-    zip* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip* archive = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(OpenLock());
+        archive = zip_open_from_source(source, OpenFlags(checkConsistency), &error);
+    }
     if (archive == nullptr) {
         const std::string text = ErrorText(&error);
         zip_error_fini(&error);

@@ -3,6 +3,10 @@
 // is not safe across threads: each worker of an extraction opens its own,
 // and handles over the same bytes read them side by side.
 //
+// Opening reads the entries' DOS times through the C library's time zone
+// state, whose own lock the thread checker cannot see, so opens are
+// serialised; reading entries needs no lock.
+//
 // Errors throw System::IOException naming the archive and the cause.
 
 #include <cstdint>
@@ -21,9 +25,12 @@ public:
     // Called after each chunk is written, with the chunk's byte count.
     using ChunkHook = std::function<void(int64_t)>;
 
-    static ZipReadHandle OpenFile(const std::string& path);
+    // `checkConsistency` also compares every local header with the central
+    // directory (once per archive is enough; further handles may skip it).
+    static ZipReadHandle OpenFile(const std::string& path, bool checkConsistency = true);
     // Reads `bytes` in place; the handle keeps them alive.
-    static ZipReadHandle OpenBytes(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string name);
+    static ZipReadHandle OpenBytes(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string name,
+                                   bool checkConsistency = true);
 
     ZipReadHandle(ZipReadHandle&& other) noexcept;
     ZipReadHandle& operator=(ZipReadHandle&& other) noexcept;
