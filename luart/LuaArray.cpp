@@ -22,17 +22,8 @@ struct Array {
 
 Array CheckArray(lua_State* L, int idx) {
     ObjectBox* box = ToBox(L, idx);
-    const ArrayOps* ops = nullptr;
-    if (box && box->BoxKind == ObjectBox::Kind::Program && box->Ops) {
-        // Only array boxes carry this metatable; delegates have their own.
-        if (lua_getmetatable(L, idx)) {
-            PushArrayMetatable(L);
-            if (lua_rawequal(L, -1, -2)) ops = static_cast<const ArrayOps*>(box->Ops);
-            lua_pop(L, 2);
-        }
-    }
-    if (!ops) ThrowTypeError(L, idx, "array");
-    return {box, ops};
+    if (!box || box->OpsFor != ObjectBox::OpsKind::Array) ThrowTypeError(L, idx, "array");
+    return {box, static_cast<const ArrayOps*>(box->Ops)};
 }
 
 // The element position of key at idx: a number naming an element, 0-based.
@@ -141,6 +132,7 @@ void PushArrayBox(lua_State* L, std::shared_ptr<void> owner, void* raw, const st
     box->Owner = std::move(owner);
     box->Raw = raw;
     box->Type = &type;
+    box->OpsFor = ObjectBox::OpsKind::Array;
     box->Ops = ops;
     if (identity) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, state->ObjectCacheRef());
@@ -153,12 +145,9 @@ void PushArrayBox(lua_State* L, std::shared_ptr<void> owner, void* raw, const st
 
 bool ArrayTypeNameAt(lua_State* L, int idx, std::string* name) {
     ObjectBox* box = ToBox(L, idx);
-    if (!box || box->BoxKind != ObjectBox::Kind::Program || !box->Ops || !lua_getmetatable(L, idx)) return false;
-    PushArrayMetatable(L);
-    const bool isArray = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 2);
-    if (isArray && name) *name = static_cast<const ArrayOps*>(box->Ops)->ElementName(L) + "[]";
-    return isArray;
+    if (!box || box->OpsFor != ObjectBox::OpsKind::Array) return false;
+    if (name) *name = static_cast<const ArrayOps*>(box->Ops)->ElementName(L) + "[]";
+    return true;
 }
 
 std::string ClassNameIn(lua_State* L, const std::type_info& type) {

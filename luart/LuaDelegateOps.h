@@ -30,19 +30,25 @@ struct DelegateOpsImpl<D, R(A...)> {
     static int CallWith(lua_State* L, const D& d, std::index_sequence<I...>) {
         // Braced initialisation reads the arguments left to right.
         std::tuple<std::decay_t<A>...> args{LuaCheck<std::decay_t<A>>(L, static_cast<int>(I) + 2)...};
+        // The entries in order, as Invoke does, without its copy of the list:
+        // the box's delegate is never reassigned.
+        const auto& entries = static_cast<const Base&>(d).Entries();
+        if (entries.empty()) throw System::NullReferenceException("the delegate is null (no entries to call)");
+        const size_t last = entries.size() - 1;
+        for (size_t i = 0; i < last; ++i) entries[i].call(std::get<I>(args)...);
         if constexpr (std::is_void_v<R>) {
-            d.Invoke(std::get<I>(args)...);
+            entries[last].call(std::get<I>(args)...);
             return 0;
         } else {
-            const std::decay_t<R> result = d.Invoke(std::get<I>(args)...);
+            const std::decay_t<R> result = entries[last].call(std::get<I>(args)...);
             LuaPush(L, result);
             return 1;
         }
     }
     static int Call(lua_State* L, const void* raw) {
-        // Hold a copy: the call may drop the last Lua reference to the box.
-        const D d = At(raw);
-        return CallWith(L, d, std::index_sequence_for<A...>{});
+        // The box stays on the stack (argument 1) for the whole call, so its
+        // delegate cannot go away meanwhile; no copy.
+        return CallWith(L, At(raw), std::index_sequence_for<A...>{});
     }
 
     static void PushResult(lua_State* L, const Base& result) { LuaPush(L, MakeLuaDelegate<D>(result)); }

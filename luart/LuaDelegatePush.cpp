@@ -32,8 +32,9 @@ void PushCache(lua_State* L) {
 
 // The ops of the delegate userdata at idx, nullptr when it is none.
 const DelegateOps* OpsAt(lua_State* L, int idx) {
-    if (!IsDelegateBox(L, idx)) return nullptr;
-    return static_cast<const DelegateOps*>(ToBox(L, idx)->Ops);
+    const ObjectBox* box = ToBox(L, idx);
+    if (!box || box->OpsFor != ObjectBox::OpsKind::Delegate) return nullptr;
+    return static_cast<const DelegateOps*>(box->Ops);
 }
 
 const DelegateOps& CheckOps(lua_State* L, int idx) {
@@ -93,11 +94,7 @@ void PushDelegateMetatable(lua_State* L) {
 
 bool IsDelegateBox(lua_State* L, int idx) {
     const ObjectBox* box = ToBox(L, idx);
-    if (!box || box->BoxKind != ObjectBox::Kind::Program || !box->Ops || !lua_getmetatable(L, idx)) return false;
-    PushDelegateMetatable(L);
-    const bool same = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 2);
-    return same;
+    return box && box->OpsFor == ObjectBox::OpsKind::Delegate;
 }
 
 void PushDelegateBox(lua_State* L, const void* identity, std::shared_ptr<void> owner, void* raw,
@@ -119,6 +116,7 @@ void PushDelegateBox(lua_State* L, const void* identity, std::shared_ptr<void> o
     box->Owner = std::move(owner);
     box->Raw = raw;
     box->Type = &type;
+    box->OpsFor = ObjectBox::OpsKind::Delegate;
     box->Ops = ops;
     lua_pushlightuserdata(L, const_cast<void*>(identity));
     lua_pushvalue(L, -2);

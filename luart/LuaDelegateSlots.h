@@ -78,12 +78,12 @@ private:
     static inline bool s_Tracked = false;
 };
 
-// The creator of D: a nil function gives D's shared default delegate; a
-// self table selects the self form.
+// The creator of D: a nil function (missing, or a released reference)
+// gives D's shared default delegate; a self table selects the self form.
 template <class D>
 D LuaCreateDelegate(LuaState& state, const std::shared_ptr<LuaFunction>& fn,
                     const std::shared_ptr<LuaTable>& self = nullptr) {
-    if (!fn) return LuaDefaultDelegate<D>::Get();
+    if (!fn || fn->GetReference() <= 0) return LuaDefaultDelegate<D>::Get();
     using Factory = LuaDelegateFactory<LuaDelegateSignature<D>>;
     return MakeLuaDelegate<D>(self ? Factory::Create(state, fn, self) : Factory::Create(state, fn));
 }

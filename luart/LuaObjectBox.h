@@ -3,7 +3,9 @@
 // by Ref (the engine owns them; a destroyed one reads as null); program
 // objects share ownership with C++ through the shared_ptr. Arrays and
 // delegates are program objects whose shared metatable needs per-type
-// operations: Ops points at them (nullptr for every other object).
+// operations: Ops points at them, OpsKind tells which they are (None and
+// nullptr for every other object), so a metamethod handed the wrong kind of
+// box refuses it instead of misreading it.
 
 #include "kiln/engine/Object.h"
 #include "kiln/engine/Ref.h"
@@ -25,6 +27,8 @@ struct ObjectBox {
     std::shared_ptr<void> Owner;
     void* Raw = nullptr;                       // the object as *Type
     const std::type_info* Type = &typeid(void);
+    enum class OpsKind : uint8_t { None, Array, Delegate };
+    OpsKind OpsFor = OpsKind::None;
     const void* Ops = nullptr;
 };
 

@@ -69,16 +69,52 @@ bool LuaArgsFrom(lua_State* L) {
 }
 
 namespace detail {
-int DispatchForms(lua_State* L, const LuaForm* forms, size_t count, const char* name, bool constructor);
+// Inline, so a member's constant forms fold into its dispatch.
+template <size_t N>
+inline int DispatchForms(lua_State* L, const LuaForm (&forms)[N], const char* name, bool constructor) {
+    const int given = lua_gettop(L);
+    if constexpr (N == 1) {
+        const LuaForm& form = forms[0];
+        if (!constructor) {
+            // A parameter array takes any number of arguments: no count check.
+            if (form.MaxArgs == kLuaAnyCount) return form.Call(L);
+            // One form: the count is tested first. A range of counts
+            // (optional parameters) is several forms and fails like them.
+            if (form.MinArgs == form.MaxArgs) {
+                if (given != form.MinArgs) ThrowNoOverload(given);
+                return form.Call(L);
+            }
+        }
+    }
+    const LuaForm* first = nullptr;
+    bool several = false;
+    for (const LuaForm& form : forms) {
+        if (!form.Takes(given)) continue;
+        if (first) {
+            several = true;
+            break;
+        }
+        first = &form;
+    }
+    // Types matter only where two forms share the count.
+    if (first && !several) return first->Call(L);
+    if (several) {
+        for (const LuaForm& form : forms) {
+            if (form.Takes(given) && (!form.Accepts || form.Accepts(L))) return form.Call(L);
+        }
+    }
+    if (constructor) ThrowInvalidCtorArguments(L, name);
+    ThrowInvalidArguments(L, name);
+}
 } // namespace detail
 
 template <size_t N>
 int LuaDispatch(lua_State* L, const LuaForm (&forms)[N], const char* fullName) {
-    return detail::DispatchForms(L, forms, N, fullName, false);
+    return detail::DispatchForms(L, forms, fullName, false);
 }
 template <size_t N>
 int LuaDispatchNew(lua_State* L, const LuaForm (&forms)[N], const char* className) {
-    return detail::DispatchForms(L, forms, N, className, true);
+    return detail::DispatchForms(L, forms, className, true);
 }
 
 } // namespace LuaInterface

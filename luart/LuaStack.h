@@ -14,6 +14,7 @@
 #include "luart/LuaApi.h"
 #include "luart/LuaByteBuffer.h"
 #include "luart/LuaNumber.h"
+#include "luart/LuaObjectBox.h"
 #include "luart/LuaTypeError.h"
 
 #include "kiln/engine/ComponentType.h"
@@ -115,6 +116,13 @@ T LuaCheck(lua_State* L, int idx) {
 // traffic; valid while the value stays on the stack. nullptr for nil.
 template <class T>
 T* LuaCheckObject(lua_State* L, int idx) {
+    // The common case inline: a box holding exactly a T.
+    if (void* data = lua_touserdata(L, idx); data && lua_objlen(L, idx) == sizeof(detail::ObjectBox)) {
+        const auto* box = static_cast<const detail::ObjectBox*>(data);
+        if (box->Magic == detail::ObjectBox::kMagic && box->BoxKind == detail::ObjectBox::Kind::Program &&
+            box->Type == &typeid(T))
+            return static_cast<T*>(box->Raw);
+    }
     return static_cast<T*>(detail::CheckProgramObjectRaw(L, idx, typeid(T)));
 }
 template <class T>

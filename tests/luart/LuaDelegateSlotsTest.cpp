@@ -161,6 +161,10 @@ TEST_F(LuaDelegateSlotsTest, NilFunctionGivesTheSharedDefault) {
     EXPECT_TRUE(first == second);
     EXPECT_TRUE(LuaDefaultDelegate<IntToInt>::IsDefault(first));
     EXPECT_EQ(first.Invoke(9), 0);
+    // A released function reference is a nil function too.
+    auto released = Define("gone", "x", "return x");
+    released->Dispose();
+    EXPECT_TRUE(LuaDefaultDelegate<IntToInt>::IsDefault(LuaCreateDelegate<IntToInt>(*state, released)));
     const int top = lua_gettop(L);
     LuaPushDelegate(L, first);
     LuaPushDelegate(L, second);
