@@ -88,11 +88,14 @@ Ref<Texture2D> QRCodeTextureGenerator::Generate(const std::string& content, int 
 
     Ref<Texture2D> texture;
     try {
-        texture = KilnEngine::Object::Create<Texture2D>(textureSize, textureSize);
+        texture = KilnEngine::Object::Create<Texture2D>(textureSize, textureSize, KilnEngine::TextureFormat::RGBA32,
+                                                        false);
     } catch (const System::ArgumentException& error) {
         KilnEngine::Debug::LogWarning("QRCodeTextureGenerator.Generate> " + std::string(error.what()));
         return nullptr;
     }
+    texture->set_filterMode(KilnEngine::FilterMode::Point);
+    texture->set_wrapMode(KilnEngine::TextureWrapMode::Clamp);
     texture->AdoptPixels(textureSize, textureSize, BuildPixels(*matrix, textureSize, quietZoneModules), true);
     // Uploaded once; the pixel copy is not kept readable.
     texture->Apply(false, true);

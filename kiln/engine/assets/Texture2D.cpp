@@ -27,6 +27,17 @@ Texture2D::Texture2D(int width, int height) : m_Width(width), m_Height(height) {
     m_Pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * kBytesPerPixel, 0);
 }
 
+Texture2D::Texture2D(int width, int height, TextureFormat, bool mipChain) : Texture2D(width, height) {
+    m_MipChain = mipChain;
+}
+
+int Texture2D::mipmapCount() const noexcept {
+    if (!m_MipChain) return 1;
+    int levels = 1;
+    for (int side = std::max(m_Width, m_Height); side > 1; side /= 2) ++levels;
+    return levels;
+}
+
 bool Texture2D::LoadImage(std::span<const uint8_t> png, bool markNonReadable) {
     try {
         detail::RgbaImage image = detail::PngCodec::Decode(png);

@@ -17,6 +17,10 @@
 namespace KilnEngine {
 
 enum class TextureFormat { RGBA32 = 4 };
+// Sampling settings; the stand-in keeps them for the renderer's sake and for
+// callers that check them, pixel reads are unaffected.
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
 
 class Texture2D : public Object {
 public:
@@ -27,11 +31,18 @@ public:
     // Transparent black pixels. Sides 1..MaxDimension, and at most
     // PngCodec::MaxPixelBytes of pixels.
     Texture2D(int width, int height);
+    // mipChain false: the texture has exactly one level.
+    Texture2D(int width, int height, TextureFormat format, bool mipChain);
 
     int width() const noexcept { return m_Width; }
     int height() const noexcept { return m_Height; }
     TextureFormat format() const noexcept { return TextureFormat::RGBA32; }
     bool isReadable() const noexcept { return m_Readable; }
+    int mipmapCount() const noexcept;
+    FilterMode filterMode() const noexcept { return m_FilterMode; }
+    void set_filterMode(FilterMode mode) noexcept { m_FilterMode = mode; }
+    TextureWrapMode wrapMode() const noexcept { return m_WrapMode; }
+    void set_wrapMode(TextureWrapMode mode) noexcept { m_WrapMode = mode; }
 
     // Replaces size and pixels with the decoded PNG. False (texture unchanged)
     // when the bytes are not a valid PNG within the limits. markNonReadable
@@ -62,6 +73,9 @@ private:
     int m_Height;
     std::vector<uint8_t> m_Pixels;
     bool m_Readable = true;
+    bool m_MipChain = true;
+    FilterMode m_FilterMode = FilterMode::Bilinear;
+    TextureWrapMode m_WrapMode = TextureWrapMode::Repeat;
 };
 
 } // namespace KilnEngine

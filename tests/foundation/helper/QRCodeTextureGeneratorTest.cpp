@@ -81,6 +81,10 @@ TEST_F(QRCodeTextureGeneratorTest, TextureIsSquareRgbaAndNoLongerReadable) {
     EXPECT_EQ(texture->format(), KilnEngine::TextureFormat::RGBA32);
     EXPECT_FALSE(texture->isReadable());
     EXPECT_THROW(texture->GetPixels32(), System::InvalidOperationException);
+    // Modules stay crisp: no mipmaps, nearest-neighbour sampling, no tiling at the edges.
+    EXPECT_EQ(texture->mipmapCount(), 1);
+    EXPECT_EQ(texture->filterMode(), KilnEngine::FilterMode::Point);
+    EXPECT_EQ(texture->wrapMode(), KilnEngine::TextureWrapMode::Clamp);
     // A huge quiet zone still gives a texture: the symbol's centre at one pixel per module.
     EXPECT_TRUE(QRCodeTextureGenerator::Generate("hello", 16, INT_MAX));
 }
