@@ -62,6 +62,7 @@ System::Delegate<Sig> RemoveLuaEntry(const System::Delegate<Sig>& d, size_t at,
 template <class Sig>
 System::Delegate<Sig> LuaRemoveDelegate(const System::Delegate<Sig>& d, const std::shared_ptr<LuaFunction>& fn) {
     if (!fn) throw System::ArgumentNullException("LuaRemoveDelegate: the function is missing");
+    if (d.IsNull()) throw System::NullReferenceException("LuaRemoveDelegate: the delegate to remove from is missing");
     const auto& entries = d.Entries();
     for (size_t i = 0; i < entries.size(); ++i) {
         auto hold = detail::LiveHoldOf(entries[i].tag);
@@ -79,6 +80,7 @@ System::Delegate<Sig> LuaRemoveDelegate(const System::Delegate<Sig>& d, const Sy
     if (other.IsNull()) throw System::ArgumentNullException("LuaRemoveDelegate: the delegate to remove is missing");
     auto wanted = detail::LiveHoldOf(other.Entries().back().tag);
     if (!wanted) return System::Delegate<Sig>::Remove(d, other);
+    if (d.IsNull()) throw System::NullReferenceException("LuaRemoveDelegate: the delegate to remove from is missing");
     const auto& entries = d.Entries();
     for (size_t i = 0; i < entries.size(); ++i) {
         auto hold = detail::LiveHoldOf(entries[i].tag);

@@ -182,10 +182,10 @@ void PushEngineObject(lua_State* L, const KilnEngine::Ref<KilnEngine::Object>& o
     StoreCached(L, state.ObjectCacheRef());
 }
 
-KilnEngine::Ref<KilnEngine::Object> CheckEngineObject(lua_State* L, int idx, const char* expectedName) {
+KilnEngine::Ref<KilnEngine::Object> CheckEngineObject(lua_State* L, int idx, std::string (*expectedName)()) {
     if (lua_type(L, idx) == LUA_TNIL) return {};
     ObjectBox* box = ToBox(L, idx);
-    if (!box || box->BoxKind != ObjectBox::Kind::Engine) ThrowTypeError(L, idx, expectedName);
+    if (!box || box->BoxKind != ObjectBox::Kind::Engine) ThrowTypeError(L, idx, expectedName().c_str());
     return box->Engine;
 }
 

@@ -68,8 +68,9 @@ bool IsEnumValue(lua_State* L, int idx, const std::type_info& type, int64_t* val
 // then KilnEngine.Object, then the fallback class.
 void PushEngineObject(lua_State* L, const KilnEngine::Ref<KilnEngine::Object>& object,
                       std::string (*declaredName)() = nullptr);
-// Empty Ref for nil and for a destroyed object; throws for anything else.
-KilnEngine::Ref<KilnEngine::Object> CheckEngineObject(lua_State* L, int idx, const char* expectedName);
+// Empty Ref for nil and for a destroyed object; throws for anything else,
+// naming the expected class (computed only then).
+KilnEngine::Ref<KilnEngine::Object> CheckEngineObject(lua_State* L, int idx, std::string (*expectedName)());
 
 // An engine class's Lua name as the engine gives it: its TypeName when it
 // declares one, else the C++ name with "." for "::".
@@ -310,8 +311,7 @@ struct LuaStackTraits<KilnEngine::Ref<T>, std::enable_if_t<std::is_base_of_v<Kil
 
 private:
     static KilnEngine::Ref<KilnEngine::Object> Read(lua_State* L, int idx) {
-        if (lua_type(L, idx) == LUA_TNIL) return {};
-        return detail::CheckEngineObject(L, idx, detail::EngineClassName<T>().c_str());
+        return detail::CheckEngineObject(L, idx, &detail::EngineClassName<T>);
     }
 };
 

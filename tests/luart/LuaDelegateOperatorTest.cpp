@@ -232,6 +232,9 @@ TEST_F(LuaDelegateOperators, RemovalHelpersForTheFactory) {
     const auto lone = LuaRemoveDelegate(native, f);
     EXPECT_TRUE(lone == native);
     EXPECT_THROW(LuaRemoveDelegate(combined, std::shared_ptr<LuaFunction>()), System::ArgumentNullException);
+    EXPECT_THROW(LuaRemoveDelegate(System::Delegate<void(int32_t)>(), f), System::NullReferenceException);
+    EXPECT_THROW(LuaRemoveDelegate(System::Delegate<void(int32_t)>(), plain), System::NullReferenceException);
+    EXPECT_TRUE(LuaRemoveDelegate(System::Delegate<void(int32_t)>(), native).IsNull()) << "not Lua-backed: no walk";
     state->Collect();
     EXPECT_EQ(state->PendingReleaseCount(), 0u);
 }
