@@ -28,11 +28,10 @@ TEST_F(DnsThreaded, AnswersOnAResolverThreadOncePerLookup) {
     for (int i = 0; i < kLookups; ++i) {
         const std::string host = i % 3 == 0 ? "localhost" : (i % 3 == 1 ? "127.0.0.1" : "bad name");
         Dns::ResolveAsync(host, AddressFamily::InterNetwork, [&](DnsAnswer answer) {
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                answers.push_back(std::move(answer));
-                threads.push_back(std::this_thread::get_id());
-            }
+            // Notified under the lock: the test may end as soon as it sees the last answer.
+            std::lock_guard<std::mutex> guard(lock);
+            answers.push_back(std::move(answer));
+            threads.push_back(std::this_thread::get_id());
             changed.notify_all();
         });
     }

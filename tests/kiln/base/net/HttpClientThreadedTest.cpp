@@ -23,11 +23,11 @@ class Deliveries {
 public:
     HttpClient::CompletionCallback Recorder() {
         return [this](HttpResponse response) {
-            {
-                std::lock_guard<std::mutex> lock(m_Lock);
-                m_Responses.push_back(std::move(response));
-                m_Threads.push_back(std::this_thread::get_id());
-            }
+            // Notified under the lock: a waiter that sees the response may
+            // destroy this recorder right after.
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Responses.push_back(std::move(response));
+            m_Threads.push_back(std::this_thread::get_id());
             m_Changed.notify_all();
         };
     }
@@ -332,10 +332,8 @@ class Gate {
 public:
     static constexpr auto kSafetyLimit = 20s;
     void Open() {
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            m_Open = true;
-        }
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Open = true;
         m_Changed.notify_all();
     }
     void Wait() {
@@ -365,8 +363,8 @@ TEST_P(HttpClientLimitThreaded, ServerNeverSeesMoreThanTheLimitAtOnce) {
         {
             std::lock_guard<std::mutex> guard(lock);
             most = std::max(most, ++active);
+            changed.notify_all();
         }
-        changed.notify_all();
         gate.Wait();
         {
             std::lock_guard<std::mutex> guard(lock);
