@@ -282,7 +282,7 @@ void KWRManager::Upload(std::string url, std::vector<uint8_t> contentBytes, Uplo
     auto body = std::make_shared<const std::vector<uint8_t>>(std::move(contentBytes));
     operation->build = [url, body, contentType] {
         auto request = std::make_shared<WebRequest>(url, kUploadMethod);
-        auto upload = std::make_shared<UploadHandlerRaw>(*body);
+        auto upload = std::make_shared<UploadHandlerRaw>(body);
         upload->set_contentType(contentType);
         request->set_uploadHandler(std::move(upload));
         request->set_downloadHandler(std::make_shared<DownloadHandlerBuffer>());

@@ -19,6 +19,8 @@ constexpr const char* kUserAgent = "KilnEngine (WebRequest/1.0)";
 // Only these may be fetched, and redirects may only lead to the first two.
 constexpr const char* kAllowedProtocols = "http,https,file";
 constexpr const char* kRedirectProtocols = "http,https";
+// An operation in flight reports at most this much (AsyncOperation.h).
+constexpr float kMaxProgressInFlight = 0.9f;
 
 std::mutex& TrustLock() {
     static std::mutex s_Lock;
@@ -75,6 +77,8 @@ int HexValue(char c) {
 struct WebRequest::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+    // The body libcurl reads from, held until the transfer is freed.
+    std::shared_ptr<const std::vector<uint8_t>> body;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -341,14 +345,15 @@ std::string WebRequest::PrepareTransfer() {
     } else if (plainGet) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
-        // The body goes out from the handler's own buffer, which the request
-        // keeps until the transfer ends.
+        // The body goes out from the handler's bytes, shared with the
+        // transfer until it ends.
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         if (m_Method != kMethodPost) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m_Method.c_str());
-        const curl_off_t size = hasBody ? static_cast<curl_off_t>(m_UploadHandler->data().size()) : 0;
+        if (hasBody) m_Transfer->body = m_UploadHandler->sharedData();
+        const curl_off_t size = hasBody ? static_cast<curl_off_t>(m_Transfer->body->size()) : 0;
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
-                         hasBody ? static_cast<const void*>(m_UploadHandler->data().data()) : static_cast<const void*>(""));
+                         hasBody ? static_cast<const void*>(m_Transfer->body->data()) : static_cast<const void*>(""));
         m_ExpectedUpload = static_cast<uint64_t>(size);
     }
 
@@ -416,6 +421,8 @@ bool WebRequest::OnBody(std::span<const uint8_t> chunk) {
         }
     }
     m_DownloadedBytes += chunk.size();
+    if (std::shared_ptr<WebRequestAsyncOperation> operation = m_Operation.lock())
+        operation->SetProgress(std::min(kMaxProgressInFlight, downloadProgress()));
     if (!m_DownloadHandler) return true;
     if (m_ResponseCode >= 400 && !m_DownloadHandler->WantsErrorBody()) return true;
     try {

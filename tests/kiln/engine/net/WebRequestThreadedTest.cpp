@@ -162,6 +162,19 @@ TEST_F(WebRequestThreaded, MethodsSendTheirBodiesAndHeaders) {
     EXPECT_EQ(custom->downloadHandler(), nullptr);
 }
 
+TEST_F(WebRequestThreaded, AnUploadBodyDisposedInFlightStillGoesOutWhole) {
+    server.SetFallback([](const HttpRequest& req, HttpResponse& res) { res.SetContent(std::to_string(req.body.size()), "text/plain"); });
+    server.Start();
+    const std::vector<uint8_t> body(256 * 1024, 0x5A);
+    auto request = WebRequest::Put(server.Url("/big"), body, "application/octet-stream");
+    operation = request->SendWebRequest();
+    request->uploadHandler()->Dispose();
+    ASSERT_TRUE(StepUntil([&] { return request->isDone(); }));
+    EXPECT_EQ(request->result(), WebRequestResult::Success);
+    EXPECT_EQ(server.LastRequest().body, std::string(body.begin(), body.end()));
+    EXPECT_TRUE(request->uploadHandler()->data().empty());
+}
+
 TEST_F(WebRequestThreaded, RedirectsAreFollowedLikeABrowserUpToTheLimit) {
     server.Route("*", "/moved", [](const HttpRequest&, HttpResponse& res) {
         res.status = 302;
