@@ -1,5 +1,11 @@
 #include "client/sdk/SdkServiceRegistry.h"
 
+#include "client/httpdns/DefaultHttpDnsService.h"
+#include "client/httpdns/HttpDnsServiceBase.h"
+#include "client/httpdns/IHttpDnsService.h"
+#include "client/httpdns/android/AndroidHttpDnsService.h"
+#include "client/httpdns/android/AndroidHttpDnsService_bak.h"
+#include "client/httpdns/iOSHttpDnsService.h"
 #include "client/sdk/AndroidNativeService.h"
 #include "client/sdk/DefaultNativeService.h"
 #include "client/sdk/GmeVoiceService.h"
@@ -25,6 +31,10 @@ SdkInterfaceInfo VoiceService() {
     return {"CustomSdk.IVoiceService", typeid(IVoiceService)};
 }
 
+SdkInterfaceInfo HttpDnsService() {
+    return {"CustomSdk.IHttpDnsService", typeid(IHttpDnsService)};
+}
+
 } // namespace SdkInterfaces
 
 namespace {
@@ -34,17 +44,29 @@ using KilnEngine::RuntimePlatform;
 SdkServiceTable MakeBuiltinTable() {
     using namespace SdkInterfaces;
     SdkServiceTable table;
-    table.push_back(DescribeService<AndroidNativeService>("CustomSdk.AndroidNativeService",
-                                                          {NativeService(), SdkService()},
+    const std::vector<SdkInterfaceInfo> dns{HttpDnsService(), SdkService()};
+    const std::vector<SdkInterfaceInfo> native{NativeService(), SdkService()};
+    table.push_back(DescribeService<AndroidHttpDnsService>("CustomSdk.AndroidHttpDnsService", dns,
+                                                           {PlatformTag(RuntimePlatform::Android)}));
+    table.push_back(DescribeService<AndroidHttpDnsService_bak>("CustomSdk.AndroidHttpDnsService_bak", dns,
+                                                               {PlatformTag(RuntimePlatform::Android)}));
+    table.push_back(DescribeService<AndroidNativeService>("CustomSdk.AndroidNativeService", native,
                                                           {PlatformTag(RuntimePlatform::Android)}));
+    table.push_back(DescribeService<DefaultHttpDnsService>(
+        "CustomSdk.DefaultHttpDnsService", dns,
+        {PlatformTag(RuntimePlatform::WindowsPlayer), PlatformTag(RuntimePlatform::WindowsEditor),
+         PlatformTag(RuntimePlatform::OSXPlayer), PlatformTag(RuntimePlatform::OSXEditor)}));
     table.push_back(DescribeService<DefaultNativeService>(
-        "CustomSdk.DefaultNativeService", {NativeService(), SdkService()},
+        "CustomSdk.DefaultNativeService", native,
         {PlatformTag(RuntimePlatform::OSXEditor), PlatformTag(RuntimePlatform::WindowsPlayer),
          PlatformTag(RuntimePlatform::OSXPlayer), PlatformTag(RuntimePlatform::WebGLPlayer),
          PlatformTag(RuntimePlatform::WindowsEditor)}));
     table.push_back(DescribeService<GmeVoiceService>("CustomSdk.GmeVoiceService", {VoiceService(), SdkService()},
-                                                     {ProviderTag("GME")}));
-    table.push_back(DescribeService<iOSNativeService>("CustomSdk.iOSNativeService", {NativeService(), SdkService()},
+                                                     {ProviderTag(GmeVoiceService::Provider)}));
+    table.push_back(DescribeService<HttpDnsServiceBase>("CustomSdk.HttpDnsServiceBase", dns, {}));
+    table.push_back(DescribeService<iOSHttpDnsService>("CustomSdk.iOSHttpDnsService", dns,
+                                                       {PlatformTag(RuntimePlatform::IPhonePlayer)}));
+    table.push_back(DescribeService<iOSNativeService>("CustomSdk.iOSNativeService", native,
                                                       {PlatformTag(RuntimePlatform::IPhonePlayer)}));
     return table;
 }

@@ -31,6 +31,7 @@ namespace SdkInterfaces {
 SdkInterfaceInfo SdkService();
 SdkInterfaceInfo NativeService();
 SdkInterfaceInfo VoiceService();
+SdkInterfaceInfo HttpDnsService();
 
 } // namespace SdkInterfaces
 

@@ -1,5 +1,8 @@
 #include "SdkTestSupport.h"
 
+#include "client/httpdns/DefaultHttpDnsService.h"
+#include "client/httpdns/HttpDnsServiceBase.h"
+#include "client/httpdns/android/AndroidHttpDnsService.h"
 #include "client/sdk/AndroidNativeService.h"
 #include "client/sdk/DefaultNativeService.h"
 #include "client/sdk/GmeVoiceService.h"
@@ -57,6 +60,19 @@ TEST_F(CSdkTest, LookupByNameFollowsPlatformTagsAndProviders) {
         // A provider names no native service, and the platform's class is not the provider's.
         {RuntimePlatform::Android, "INativeService", "GME", "null"},
         {RuntimePlatform::LinuxPlayer, "ISdkService", "GME", "CustomSdk.GmeVoiceService"},
+        {RuntimePlatform::Android, "ISdkService", "", "CustomSdk.AndroidHttpDnsService"},
+        {RuntimePlatform::Android, "ISdkService", "GME", "null"},
+        // The first Android class of the interface, not the older variant after it.
+        {RuntimePlatform::Android, "IHttpDnsService", "", "CustomSdk.AndroidHttpDnsService"},
+        {RuntimePlatform::IPhonePlayer, "IHttpDnsService", "", "CustomSdk.iOSHttpDnsService"},
+        {RuntimePlatform::WindowsEditor, "IHttpDnsService", "", "CustomSdk.DefaultHttpDnsService"},
+        {RuntimePlatform::OSXPlayer, "CustomSdk.IHttpDnsService", "", "CustomSdk.DefaultHttpDnsService"},
+        {RuntimePlatform::WebGLPlayer, "IHttpDnsService", "", "null"},
+        {RuntimePlatform::LinuxEditor, "IHttpDnsService", "", "null"},
+        {RuntimePlatform::Android, "AndroidHttpDnsService_bak", "", "CustomSdk.AndroidHttpDnsService_bak"},
+        {RuntimePlatform::Android, "DefaultHttpDnsService", "", "CustomSdk.DefaultHttpDnsService"},
+        // Abstract: never made, so null by name.
+        {RuntimePlatform::Android, "HttpDnsServiceBase", "", "null"},
         // A class is itself the choice, on any platform and with any provider.
         {RuntimePlatform::Android, "iOSNativeService", "", "CustomSdk.iOSNativeService"},
         {RuntimePlatform::LinuxPlayer, "CustomSdk.DefaultNativeService", "GME", "CustomSdk.DefaultNativeService"},
@@ -66,6 +82,7 @@ TEST_F(CSdkTest, LookupByNameFollowsPlatformTagsAndProviders) {
         {RuntimePlatform::Android, "", "", "null"},
         {RuntimePlatform::Android, "CustomSdkINativeService", "", "null"},
         {RuntimePlatform::Android, "CustomSdk.CSdk", "", "null"},
+        {RuntimePlatform::Android, "HttpDnsResult", "", "null"},
         {RuntimePlatform::Android, "System.IO.File", "", "null"},
         {RuntimePlatform::Android, nullptr, "", "null"},
     };
@@ -110,13 +127,36 @@ TEST_F(CSdkTest, TheRegistryIndexListsEveryInterfaceInRegistryOrder) {
         for (const SdkServiceClass* cls : item.classes) line += " " + cls->fullName;
         layout.push_back(line);
     }
+    const std::string dns = "CustomSdk.AndroidHttpDnsService CustomSdk.AndroidHttpDnsService_bak "
+                            "CustomSdk.DefaultHttpDnsService CustomSdk.HttpDnsServiceBase CustomSdk.iOSHttpDnsService";
     EXPECT_EQ(layout, (std::vector<std::string>{
+                          "CustomSdk.IHttpDnsService: " + dns,
+                          "CustomSdk.ISdkService: CustomSdk.AndroidHttpDnsService CustomSdk.AndroidHttpDnsService_bak "
+                          "CustomSdk.AndroidNativeService CustomSdk.DefaultHttpDnsService "
+                          "CustomSdk.DefaultNativeService CustomSdk.GmeVoiceService CustomSdk.HttpDnsServiceBase "
+                          "CustomSdk.iOSHttpDnsService CustomSdk.iOSNativeService",
                           "CustomSdk.INativeService: CustomSdk.AndroidNativeService CustomSdk.DefaultNativeService "
                           "CustomSdk.iOSNativeService",
-                          "CustomSdk.ISdkService: CustomSdk.AndroidNativeService CustomSdk.DefaultNativeService "
-                          "CustomSdk.GmeVoiceService CustomSdk.iOSNativeService",
                           "CustomSdk.IVoiceService: CustomSdk.GmeVoiceService",
                       }));
+}
+
+TEST_F(CSdkTest, TheAbstractServiceBaseFailsByTypeAndIsNullByName) {
+    EXPECT_THROW(Sdk().GetService(typeid(HttpDnsServiceBase), ""), System::InvalidOperationException);
+    EXPECT_THROW(Sdk().GetService<HttpDnsServiceBase>(), System::InvalidOperationException);
+    EXPECT_EQ(Sdk().GetService("HttpDnsServiceBase", ""), nullptr);
+    EXPECT_EQ(Sdk().GetService("CustomSdk.HttpDnsServiceBase", "GME"), nullptr);
+    EXPECT_TRUE(Sdk().Services().empty());
+}
+
+TEST_F(CSdkTest, TheSystemResolverServiceIsOneObjectForEveryCaller) {
+    // On Android the facade asks for the class by type and the Android
+    // service asks for its fallback: both get the same object.
+    auto android = Sdk().GetSharedService<AndroidHttpDnsService>();
+    ASSERT_TRUE(android);
+    EXPECT_EQ(Sdk().GetService<IHttpDnsService>(), android.get());
+    EXPECT_EQ(android->DefaultHttpDnsService().get(), Sdk().GetService<DefaultHttpDnsService>());
+    EXPECT_EQ(Sdk().GetService("DefaultHttpDnsService", ""), Sdk().GetService<DefaultHttpDnsService>());
 }
 
 // ---- a table of test services ----
