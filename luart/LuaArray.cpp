@@ -7,6 +7,7 @@
 #include "kiln/base/Exceptions.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace LuaInterface::detail {
 
@@ -42,7 +43,7 @@ int ArrayIndex(lua_State* L) {
         return 1;
     }
     if (lua_type(L, 2) == LUA_TSTRING) {
-        if (std::string(lua_tostring(L, 2)) == kLengthKey) {
+        if (std::strcmp(lua_tostring(L, 2), kLengthKey) == 0) {
             lua_pushnumber(L, static_cast<double>(array.Ops->Length(array.Box->Raw)));
             return 1;
         }
