@@ -29,9 +29,9 @@ namespace detail {
 template <class Sig>
 System::Delegate<Sig> WithoutEntry(const System::Delegate<Sig>& d, size_t skip) {
     System::Delegate<Sig> result;
-    const auto pieces = d.GetInvocationList();
-    for (size_t i = 0; i < pieces.size(); ++i)
-        if (i != skip) result += pieces[i];
+    const auto singles = d.GetInvocationList();
+    for (size_t i = 0; i < singles.size(); ++i)
+        if (i != skip) result += singles[i];
     return result;
 }
 
@@ -96,10 +96,10 @@ template <class Sig>
 System::Delegate<Sig> LuaRehold(const System::Delegate<Sig>& d) {
     using Event = typename LuaDelegateFactory<Sig>::Event;
     System::Delegate<Sig> result;
-    for (const auto& piece : d.GetInvocationList()) {
-        auto hold = std::dynamic_pointer_cast<LuaDelegateHold>(piece.Entries()[0].tag);
+    for (const auto& single : d.GetInvocationList()) {
+        auto hold = std::dynamic_pointer_cast<LuaDelegateHold>(single.Entries()[0].tag);
         auto event = hold && !hold->IsReleased() ? std::dynamic_pointer_cast<Event>(hold->Target()) : nullptr;
-        result += event ? LuaDelegateFactory<Sig>::Bind(event) : piece;
+        result += event ? LuaDelegateFactory<Sig>::Bind(event) : single;
     }
     return result;
 }

@@ -353,8 +353,8 @@ struct LuaStackTraits<std::shared_ptr<T>> {
 // see as objects of their registered class. Every push makes a new userdata
 // holding a copy (values have no identity); a read copies the held value
 // out. nil is no object, which a value cannot stand for: the read fails
-// with System::NullReferenceException. Other layers opt their types in by
-// specialising LuaIsValueClass.
+// with System::NullReferenceException. Other layers opt their types in with
+// a LuaIsValueClass<T> that is true.
 template <class T>
 struct LuaIsValueClass : std::false_type {};
 template <>
