@@ -44,8 +44,8 @@ public:
     static int ConnectionLimitPerHost();
 
     // Aborts every request (each completes as aborted), stops the transfer
-    // thread, drops kept connections and restores the default limit. Not
-    // from a completion callback.
+    // thread, drops kept connections and restores the default limit. From a
+    // completion or chunk callback it throws InvalidOperationException.
     static void ResetForTests();
 };
 

@@ -1,5 +1,6 @@
 #include "kiln/base/net/detail/HttpTransferLoop.h"
 
+#include "kiln/base/Exceptions.h"
 #include "kiln/base/net/detail/HttpEasySetup.h"
 #include "kiln/engine/Debug.h"
 
@@ -114,6 +115,9 @@ bool HttpTransferLoop::IsTransferThread() const {
 }
 
 void HttpTransferLoop::Shutdown() {
+    if (IsTransferThread()) {
+        throw InvalidOperationException("HttpClient.ResetForTests, called on the transfer thread, which can't join itself");
+    }
     std::lock_guard<std::mutex> serial(m_ShutdownLock);
     std::thread thread;
     {
