@@ -1,0 +1,247 @@
+// HttpHelper: requests by URL, each one attempt of a KWRManager routine on
+// the main loop. StatusCode stays -1 on this road.
+
+#include "client/networking/HttpHelper.h"
+
+#include "client/web/KWRManager.h"
+#include "foundation/manager/ManagerBuilder.h"
+
+#include "kiln/engine/Time.h"
+#include "kiln/engine/net/DownloadHandler.h"
+#include "kiln/engine/net/WebRequest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace Networking {
+
+namespace {
+
+using KilnEngine::Networking::WebRequest;
+using KilnEngine::Networking::WebRequestResult;
+
+// One attempt, no pause: the caller decides about retries.
+constexpr int kSingleAttempt = 1;
+constexpr int kNoRetryPause = 0;
+constexpr const char* kOctetStream = "application/octet-stream";
+constexpr const char* kNoRequestError = "HttpHelper: the web request could not be made";
+
+KilnEngine::Ref<Manager::KWRManager> s_KwrMgr;
+
+bool Succeeded(const std::shared_ptr<WebRequest>& request) {
+    return request && request->result() == WebRequestResult::Success;
+}
+
+std::string ErrorOf(const std::shared_ptr<WebRequest>& request) {
+    return request ? request->error() : std::string(kNoRequestError);
+}
+
+// The body as bytes and text, on success only.
+void TakeBody(const std::shared_ptr<WebRequest>& request, HttpResult& ret) {
+    std::shared_ptr<KilnEngine::Networking::DownloadHandler> handler = request->downloadHandler();
+    if (!handler) return;
+    ret.Data = handler->data();
+    ret.Text = handler->text();
+}
+
+std::string HostOf(const std::string& url) {
+    std::string host;
+    std::string err;
+    HttpHelper::TryGetHost(url, host, err);
+    return host;
+}
+
+std::string LabelHost(const std::string& url, const std::string& host) {
+    return host.empty() ? HostOf(url) : host;
+}
+
+void Deliver(const HttpHelper::HttpCallback& callback, const HttpResult& ret) {
+    if (callback) callback(ret);
+}
+
+// A manager that can't be had still owes the caller a result.
+bool Unavailable(const KilnEngine::Ref<Manager::KWRManager>& manager, const std::string& url,
+                 const HttpHelper::HttpCallback& callback) {
+    if (manager) return false;
+    HttpResult ret;
+    ret.Url = url;
+    ret.Err = kNoRequestError;
+    Deliver(callback, ret);
+    return true;
+}
+
+int32_t ElapsedMillis(double startSeconds) {
+    const double elapsed = (KilnEngine::Time::realtimeSinceStartupAsDouble() - startSeconds) * 1000.0;
+    return static_cast<int32_t>(std::clamp(std::floor(elapsed), 0.0, static_cast<double>(INT32_MAX)));
+}
+
+} // namespace
+
+KilnEngine::Ref<Manager::KWRManager> HttpHelper::KwrMgr() {
+    if (!s_KwrMgr) s_KwrMgr = ManagerBuilder::Get<Manager::KWRManager>();
+    return s_KwrMgr;
+}
+
+void HttpHelper::ForgetKwrMgr() {
+    s_KwrMgr = nullptr;
+}
+
+void HttpHelper::GetTextByUrl(const std::string& url, HttpCallback callback, int32_t requestTimeoutMillis,
+                              int32_t readWriteTimeoutMillis, const std::string& host) {
+    EnsureSetUp();
+    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
+    if (Unavailable(manager, url, callback)) return;
+    const double start = KilnEngine::Time::realtimeSinceStartupAsDouble();
+    manager->Get(
+        url,
+        [callback, url, host, start](std::shared_ptr<WebRequest> request) {
+            HttpResult ret;
+            ret.OK = Succeeded(request);
+            ret.Err = ErrorOf(request);
+            if (ret.OK) TakeBody(request, ret);
+            ret.Size = static_cast<int32_t>(std::min<size_t>(ret.Data.size(), INT32_MAX));
+            ret.DurationMillis = ElapsedMillis(start);
+            ret.Url = url;
+            ret.Host = LabelHost(url, host);
+            Deliver(callback, ret);
+        },
+        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+}
+
+void HttpHelper::GetByUrl(const std::string& url, HttpCallback callback, int32_t requestTimeoutMillis,
+                          int32_t readWriteTimeoutMillis) {
+    GetTextByUrl(url, std::move(callback), requestTimeoutMillis, readWriteTimeoutMillis);
+}
+
+void HttpHelper::GetBytesByUrl(const std::string& url, HttpCallback callback, int32_t requestTimeoutMillis,
+                               int32_t readWriteTimeoutMillis) {
+    EnsureSetUp();
+    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
+    if (Unavailable(manager, url, callback)) return;
+    manager->Get(
+        url,
+        [callback, url](std::shared_ptr<WebRequest> request) {
+            HttpResult ret;
+            ret.OK = Succeeded(request);
+            ret.Err = ErrorOf(request);
+            if (ret.OK) TakeBody(request, ret);
+            ret.Url = url;
+            Deliver(callback, ret);
+        },
+        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+}
+
+void HttpHelper::GetFileByUrl(const std::string& url, const std::string& path, HttpCallback callback,
+                              int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis, const std::string& host) {
+    EnsureSetUp();
+    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
+    if (Unavailable(manager, url, callback)) return;
+    manager->DownloadFile(
+        url, path,
+        [callback, url, path, host](std::shared_ptr<WebRequest> request) {
+            HttpResult ret;
+            ret.OK = Succeeded(request);
+            ret.Err = ErrorOf(request);
+            ret.FilePath = path;
+            ret.Url = url;
+            ret.Host = LabelHost(url, host);
+            Deliver(callback, ret);
+        },
+        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+}
+
+void HttpHelper::GetTextureByUrl(const std::string& url, const std::string&, HttpCallback callback,
+                                 int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis,
+                                 const std::string& host) {
+    EnsureSetUp();
+    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
+    if (Unavailable(manager, url, callback)) return;
+    manager->GetTexture(
+        url,
+        [callback, url, host](KilnEngine::Ref<KilnEngine::Texture2D> texture) {
+            HttpResult ret;
+            ret.OK = static_cast<bool>(texture);
+            ret.Tex2D = texture;
+            if (!ret.OK) ret.Err = kGetTextureFailed;
+            ret.Url = url;
+            ret.Host = LabelHost(url, host);
+            Deliver(callback, ret);
+        },
+        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+}
+
+void HttpHelper::PostByUrl(const std::string& url, const std::string& data, HttpCallback callback,
+                           int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis) {
+    EnsureSetUp();
+    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
+    if (Unavailable(manager, url, callback)) return;
+    manager->Post(
+        url, data,
+        [callback, url](std::shared_ptr<WebRequest> request) {
+            HttpResult ret;
+            ret.OK = Succeeded(request);
+            ret.Err = ErrorOf(request);
+            if (ret.OK) TakeBody(request, ret);
+            ret.Url = url;
+            ret.Host = HostOf(url);
+            Deliver(callback, ret);
+        },
+        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+}
+
+void HttpHelper::UploadBytesByUrl(const std::string& url, const std::vector<uint8_t>& data, HttpCallback callback,
+                                  int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis) {
+    EnsureSetUp();
+    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
+    if (Unavailable(manager, url, callback)) return;
+    manager->Upload(
+        url, data,
+        [callback, url](bool ok) {
+            HttpResult ret;
+            ret.OK = ok;
+            if (!ok) ret.Err = kUploadBytesFailed;
+            ret.Url = url;
+            ret.Host = HostOf(url);
+            Deliver(callback, ret);
+        },
+        kOctetStream, requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+}
+
+void HttpHelper::UploadFileByUrl(const std::string& url, const std::string& path, HttpCallback callback,
+                                 int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis) {
+    EnsureSetUp();
+    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
+    if (Unavailable(manager, url, callback)) return;
+    manager->UploadFile(
+        url, path,
+        [callback, url](bool ok) {
+            HttpResult ret;
+            ret.OK = ok;
+            if (!ok) ret.Err = kUploadFileFailed;
+            ret.Url = url;
+            ret.Host = HostOf(url);
+            Deliver(callback, ret);
+        },
+        kOctetStream, requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+}
+
+void HttpHelper::ReportByUrl(const std::string& url, HttpCallback callback, int32_t requestTimeoutMillis,
+                             int32_t readWriteTimeoutMillis) {
+    EnsureSetUp();
+    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
+    if (Unavailable(manager, url, callback)) return;
+    manager->Get(
+        url,
+        [callback, url](std::shared_ptr<WebRequest> request) {
+            HttpResult ret;
+            ret.OK = Succeeded(request);
+            ret.Err = ErrorOf(request);
+            ret.Url = url;
+            ret.Host = HostOf(url);
+            Deliver(callback, ret);
+        },
+        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+}
+
+} // namespace Networking
