@@ -105,15 +105,18 @@ private:
                                                                 std::string localFile, std::string bytes,
                                                                 ObjectStorage::PutObjectCompletion completion,
                                                                 std::any state) {
-        if (m_Store->failBegin) throw System::InvalidOperationException("fake store: begin refused");
+        std::shared_ptr<FakeObjectStore> store = m_Store.lock();
+        if (!store) throw System::InvalidOperationException("fake store: gone");
+        if (store->failBegin) throw System::InvalidOperationException("fake store: begin refused");
         FakePut put{m_Endpoint, m_AccessKeyId, bucket, key, std::move(localFile), std::move(bytes),
                     std::move(completion), std::make_shared<FakePutResult>(std::move(state))};
         auto result = put.result;
-        m_Store->Add(std::move(put));
+        store->Add(std::move(put));
         return result;
     }
 
-    std::shared_ptr<FakeObjectStore> m_Store;
+    // Weak: the store keeps completions, which keep their client.
+    std::weak_ptr<FakeObjectStore> m_Store;
     std::string m_Endpoint;
     std::string m_AccessKeyId;
 };
