@@ -1,5 +1,6 @@
 #include "client/report/ReportManager.h"
 
+#include "client/networking/HttpHelper.h"
 #include "client/report/CallStack.h"
 #include "client/report/ReportUpload.h"
 #include "client/report/TopicConst.h"
@@ -12,9 +13,11 @@
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/Json.h"
 #include "kiln/base/MainThread.h"
+#include "kiln/base/StringUtil.h"
 #include "kiln/base/Utf.h"
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/Time.h"
+#include "kiln/engine/YieldInstructions.h"
 
 #include <algorithm>
 #include <exception>
@@ -149,6 +152,44 @@ void ReportManager::set_ReportUrl(const std::optional<std::string>& value) {
     m_ReportIp.clear();
     m_ReportUrl = *value;
     m_ReportIpUrl = *value;
+    if (NEED_RESOLVE_IP) StartCoroutine(ResolveIp(0));
+}
+
+KilnEngine::Routine ReportManager::ResolveIp(int32_t delayMillis) {
+    struct Answer {
+        bool arrived = false;
+        std::shared_ptr<CustomSdk::HttpDnsResult> result;
+    };
+    std::string host;
+    std::string err;
+    if (!Networking::HttpHelper::TryGetHost(m_ReportUrl, host, err) || host.empty()) co_return;
+    bool reported = false;
+    while (true) {
+        if (delayMillis > 0) co_await KilnEngine::WaitForSeconds{static_cast<float>(delayMillis) / 1000.0f};
+        auto answer = std::make_shared<Answer>();
+        Networking::HttpHelper::ResolveHost(
+            host,
+            [answer](std::shared_ptr<CustomSdk::HttpDnsResult> result) {
+                answer->result = std::move(result);
+                answer->arrived = true;
+            },
+            true);
+        // At least one frame, so a failing resolution never spins within a frame.
+        // By reference: an owning capture in a co_await temporary is not safe with g++ 12.
+        co_await KilnEngine::WaitUntil{[&answer] { return answer->arrived; }};
+        const std::shared_ptr<CustomSdk::HttpDnsResult>& result = answer->result;
+        if (result && result->OK && !result->Ips.empty()) {
+            m_ReportHost = host;
+            m_ReportIp = result->Ips.front();
+            m_ReportIpUrl = System::StringUtil::Replace(m_ReportUrl, m_ReportHost, m_ReportIp);
+            co_return;
+        }
+        if (!reported) {
+            reported = true;
+            DoDns(false, result ? static_cast<float>(result->DurationMillis) / 1000.0f : 0.0f, host, {},
+                  result ? result->Err : std::string());
+        }
+    }
 }
 
 std::string ReportManager::DeviceNO() const {

@@ -21,6 +21,7 @@
 #include "kiln/base/ConcurrentQueue.h"
 #include "kiln/engine/MonoBehaviour.h"
 #include "kiln/engine/Ref.h"
+#include "kiln/engine/Routine.h"
 
 #include <cstdint>
 #include <functional>
@@ -128,6 +129,12 @@ public:
     static std::string NormalizeString(const std::string& value, int32_t len);
     static std::string GetDeviceFamily();
     static std::string GetDeviceOsVersion();
+
+    // Resolves the report address's host (forced, through HttpHelper) and
+    // sends records to the first address from then on; a failure is reported
+    // once (topic "dns") and the resolution starts over after the delay.
+    // Nothing starts it while NEED_RESOLVE_IP is false.
+    KilnEngine::Routine ResolveIp(int32_t delayMillis);
 
     // --- properties ---
     // Empty, or equal to the current address: ignored.
