@@ -294,6 +294,10 @@ TEST_F(AndroidHttpDnsServiceTest, TheDegradationFilterAnswersForItsOwnCopyOfTheH
     service->ResolveIps("skip.test", delivery.Recorder(), false);
     frames.Step();
     EXPECT_EQ(resolver.lookups.size(), 1u);
+    resolver.Answer(0, HttpDnsTests::HeldResolver::Found({"192.0.2.5"}));
+    frames.Step();
+    ASSERT_EQ(delivery.Count(), 1u);
+    EXPECT_EQ(delivery.Last().Ips, std::vector<std::string>{"192.0.2.5"});
 }
 
 TEST_F(AndroidHttpDnsServiceTest, PluginLogLinesReachTheLoggerOnTheMainThread) {
