@@ -10,7 +10,7 @@ PACKAGES=(
   zlib1g-dev libzip-dev libssl-dev libcurl4-openssl-dev
   libboost-dev libcpp-httplib-dev libpcre2-dev libprotobuf-dev libprotoc-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zbar-tools curl aria2
+  zbar-tools curl aria2 openssl
 )
 
 missing=()
