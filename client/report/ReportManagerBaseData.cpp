@@ -112,7 +112,8 @@ std::string ReportManager::AppVersionText() const {
         hotVersion = saved->hot_ver.value_or(std::string());
     }
     if (hotVersion.empty()) hotVersion = AppConst::RemoteHotVer().value_or(std::string());
-    if (hotVersion.empty()) hotVersion = RemoteVersion::kInitialHotVersion;
+    // A temporary, not assign(const char*): g++ 12 warns falsely (-Wrestrict) on that one in release builds.
+    if (hotVersion.empty()) hotVersion = std::string(RemoteVersion::kInitialHotVersion);
     return KilnEngine::Application::version() + "." + hotVersion;
 }
 

@@ -4,6 +4,7 @@
 #include "NetworkingTestSupport.h"
 
 #include "client/httpdns/DefaultHttpDnsService.h"
+#include "client/httpdns/HttpDnsAccount.h"
 #include "foundation/config/RemoteConfig.h"
 
 #include "kiln/base/StringUtil.h"
@@ -96,6 +97,21 @@ TEST_F(HttpInitDnsTest, ConfiguresTheChosenServiceInOrder) {
     ASSERT_EQ(service->loggers.size(), 2u);
     EXPECT_TRUE(service->loggers[0] == service->loggers[1]);
     EXPECT_NO_THROW(service->loggers[0]("a line"));
+}
+
+TEST_F(HttpInitDnsTest, TheDefaultAccountIsUsedAndNeverLogged) {
+    const std::string accountId = "246813";
+    const std::string secretKey = "0123456789abcdef0123456789abcdef";
+    CustomSdk::HttpDnsAccount::Set({accountId, secretKey});
+    Configure(true, false, std::nullopt);
+    auto service = Installed();
+    HttpHelper::InitHttpDns();
+    EXPECT_EQ(service->AccountId(), accountId);
+    EXPECT_EQ(service->SecretKey(), secretKey);
+    EXPECT_FALSE(capture.Contains(accountId));
+    EXPECT_FALSE(capture.Contains(secretKey));
+    for (const std::string& call : service->calls) EXPECT_EQ(call.find(secretKey), std::string::npos) << call;
+    CustomSdk::HttpDnsAccount::Reset();
 }
 
 TEST_F(HttpInitDnsTest, WithoutDebugOrReportModeThoseStepsAreLeftOut) {
