@@ -1,0 +1,41 @@
+#pragma once
+// Shortcuts: tweens of the engine's components, each made, registered with
+// TweenManager and playing at once, the component as its target (so
+// destroying it kills the tween, and TweenManager::Kill(component) finds it).
+// A null or destroyed component gives a tween that is already killed and
+// does nothing, so chained settings stay safe.
+
+#include "kiln/engine/Ref.h"
+#include "kiln/engine/Transform.h"
+#include "kiln/engine/math/Color.h"
+#include "kiln/engine/math/Vector2.h"
+#include "kiln/engine/math/Vector3.h"
+#include "kiln/engine/tween/Tweener.h"
+#include "kiln/engine/ui/CanvasGroup.h"
+#include "kiln/engine/ui/Graphic.h"
+#include "kiln/engine/ui/RectTransform.h"
+#include "kiln/engine/ui/Text.h"
+
+#include <memory>
+#include <string>
+
+namespace KilnEngine::Tweening {
+
+// CanvasGroup.alpha to `endValue` (0..1).
+std::shared_ptr<Tweener<float>> DOFade(const Ref<CanvasGroup>& target, float endValue, float duration);
+// A graphic's colour alpha.
+std::shared_ptr<Tweener<float>> DOFade(const Ref<UI::Graphic>& target, float endValue, float duration);
+std::shared_ptr<Tweener<Color>> DOColor(const Ref<UI::Graphic>& target, const Color& endValue, float duration);
+// The text grows into `endValue` character by character (TweenValue.h);
+// with the text emptied first, "" to "..." shows ".", "..", "...".
+std::shared_ptr<Tweener<std::string>> DOText(const Ref<UI::Text>& target, std::string endValue, float duration);
+std::shared_ptr<Tweener<Vector3>> DOScale(const Ref<Transform>& target, const Vector3& endValue, float duration);
+std::shared_ptr<Tweener<Vector3>> DOScale(const Ref<Transform>& target, float endValue, float duration);
+std::shared_ptr<Tweener<Vector3>> DOLocalMove(const Ref<Transform>& target, const Vector3& endValue, float duration);
+std::shared_ptr<Tweener<Vector3>> DOMove(const Ref<Transform>& target, const Vector3& endValue, float duration);
+std::shared_ptr<Tweener<Vector2>> DOAnchorPos(const Ref<RectTransform>& target, const Vector2& endValue,
+                                              float duration);
+// Kills the component's tweens (completing them first when asked); how many.
+int DOKill(const Ref<Object>& target, bool complete = false);
+
+} // namespace KilnEngine::Tweening
