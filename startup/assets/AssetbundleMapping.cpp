@@ -51,14 +51,15 @@ bool AssetbundleMapping::ReadGameConfig(std::optional<std::vector<std::string>>&
         }
         KilnEngine::Ref<ConfigAsset> config;
         if (bundle->Contains(kGameConfigAssetName)) config = bundle->LoadAsset<ConfigAsset>(kGameConfigAssetName);
-        if (config) folders = config->value().SingleFileAbPathes;
+        const bool read = static_cast<bool>(config);
+        if (read) folders = config->value().SingleFileAbPathes;
         if (owned) {
             // Closed again so the loader and the preloader can open it; the
             // list is copied, so the configuration object can go too.
             if (config) KilnEngine::Object::DestroyImmediate(config);
             bundle->Unload(false);
         }
-        if (!config) {
+        if (!read) {
             error = "the settings bundle \"" + path + "\" holds no readable " + kGameConfigAssetName;
             return false;
         }
