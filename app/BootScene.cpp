@@ -1,16 +1,133 @@
 #include "app/BootScene.h"
 
+#include "startup/launch/UpdateUI.h"
+
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/SceneObject.h"
+#include "kiln/engine/Transform.h"
+#include "kiln/engine/math/Vector2.h"
+#include "kiln/engine/ui/Button.h"
+#include "kiln/engine/ui/Canvas.h"
+#include "kiln/engine/ui/CanvasGroup.h"
+#include "kiln/engine/ui/Image.h"
+#include "kiln/engine/ui/RawImage.h"
+#include "kiln/engine/ui/RectTransform.h"
+#include "kiln/engine/ui/Slider.h"
+#include "kiln/engine/ui/Text.h"
+
+#include <string>
 
 namespace App {
 
+namespace {
+using KilnEngine::Ref;
+using KilnEngine::SceneObject;
+using KilnEngine::Vector2;
+namespace UI = KilnEngine::UI;
+
+// The health advice every game for the home market shows while it starts.
+constexpr const char* kHealthAdviceText =
+    "抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。";
+constexpr const char* kICPLineText = "ICP";
+constexpr const char* kAgeTipsText = "适龄提示";
+constexpr const char* kDebugText = "Debug";
+
+// Layout in design units (750 x 1334, origin at the centre).
+constexpr float kLogoY = 300.0f;
+constexpr float kAdviceY = -80.0f;
+constexpr float kTipsY = -420.0f;
+constexpr float kBarY = -480.0f;
+constexpr float kBarWidth = 600.0f;
+constexpr float kBarHeight = 24.0f;
+constexpr float kBottomY = -620.0f;
+constexpr float kWideText = 640.0f;
+constexpr float kLineHeight = 40.0f;
+constexpr float kButtonWidth = 160.0f;
+constexpr float kButtonHeight = 56.0f;
+
+Ref<SceneObject> Child(const Ref<SceneObject>& parent, const std::string& name, Vector2 position, Vector2 size) {
+    Ref<SceneObject> go = SceneObject::Create(name);
+    Ref<KilnEngine::RectTransform> rect = go->AddComponent<KilnEngine::RectTransform>();
+    rect->SetParent(parent->transform(), false);
+    rect->set_anchoredPosition(position);
+    rect->set_sizeDelta(size);
+    return go;
+}
+
+Ref<UI::Text> Label(const Ref<SceneObject>& parent, const std::string& name, const std::string& text, Vector2 position,
+                    Vector2 size) {
+    Ref<UI::Text> label = Child(parent, name, position, size)->AddComponent<UI::Text>();
+    label->set_text(text);
+    return label;
+}
+
+struct LabelledButton {
+    Ref<UI::Button> button;
+    Ref<UI::Text> label;
+};
+
+LabelledButton Button(const Ref<SceneObject>& parent, const std::string& name, const std::string& text, float x) {
+    Ref<SceneObject> go = Child(parent, name, {x, 0.0f}, {kButtonWidth, kButtonHeight});
+    go->AddComponent<UI::Image>();
+    LabelledButton made{go->AddComponent<UI::Button>(), nullptr};
+    made.label = Label(go, "Label", text, {0.0f, 0.0f}, {kButtonWidth, kButtonHeight});
+    return made;
+}
+
+Ref<UI::Slider> ProgressBar(const Ref<SceneObject>& parent) {
+    Ref<SceneObject> bar = Child(parent, "ProgressBar", {0.0f, kBarY}, {kBarWidth, kBarHeight});
+    Ref<SceneObject> fill = Child(bar, "Fill", {0.0f, 0.0f}, {0.0f, 0.0f});
+    fill->AddComponent<UI::Image>();
+    Ref<UI::Slider> slider = bar->AddComponent<UI::Slider>();
+    slider->set_fillRect(fill->GetComponent<KilnEngine::RectTransform>());
+    slider->SetValueWithoutNotify(0.0f);
+    return slider;
+}
+} // namespace
+
+void BuildLauncherScreen() {
+    Ref<SceneObject> panel = SceneObject::Create(kCanvasRootName);
+    panel->AddComponent<KilnEngine::Canvas>();
+
+    UpdateUIReferences refs;
+    Ref<SceneObject> logo = Child(panel, "Logo", {0.0f, kLogoY}, {0.0f, 0.0f});
+    refs.GameNameRI = logo->AddComponent<UI::RawImage>();
+
+    Ref<SceneObject> advice = Child(panel, "HealthAdvice", {0.0f, kAdviceY}, {kWideText, kLineHeight * 4});
+    refs.advice = advice->AddComponent<KilnEngine::CanvasGroup>();
+    Label(advice, "Text", kHealthAdviceText, {0.0f, 0.0f}, {kWideText, kLineHeight * 4});
+
+    refs.TipsGo = Child(panel, "Tips", {0.0f, kTipsY}, {kWideText, kLineHeight});
+    refs.TipsTxt = Label(refs.TipsGo, "TipsText", "", {0.0f, 0.0f}, {kWideText, kLineHeight});
+    refs.EllipsisTxt = Label(refs.TipsGo, "Ellipsis", "", {kWideText / 2, 0.0f}, {kLineHeight * 2, kLineHeight});
+
+    refs.ProgressBar = ProgressBar(panel);
+    refs.ProgressTxt = Label(refs.ProgressBar->gameObject(), "ProgressText", "", {0.0f, -kLineHeight},
+                             {kBarWidth, kLineHeight});
+
+    refs.bottom = Child(panel, "Bottom", {0.0f, kBottomY}, {kWideText, kButtonHeight});
+    LabelledButton service = Button(refs.bottom, "CustomerService", "", -kButtonWidth * 1.5f);
+    refs.CustomerServiceBtn = service.button;
+    refs.CustomerServiceBtnName = service.label;
+    LabelledButton clear = Button(refs.bottom, "ClearCache", "", -kButtonWidth * 0.5f);
+    refs.BtnClearCache = clear.button;
+    refs.BtnClearCacheText = clear.label;
+    refs.BtnAgeTips = Button(refs.bottom, "AgeTips", kAgeTipsText, kButtonWidth * 0.5f).button;
+    refs.BtnICP = Button(refs.bottom, "ICP", kICPLineText, kButtonWidth * 1.5f).button;
+    refs.ICPLine = Child(refs.bottom, "ICPLine", {kButtonWidth * 1.5f, -kButtonHeight / 2}, {kButtonWidth, 2.0f});
+    refs.btnDebug = Button(panel, "Debug", kDebugText, 0.0f).button;
+
+    // Added last: it wakes now and reads the widgets.
+    panel->AddComponent<UpdateUI>(std::move(refs));
+}
+
 void RegisterBootScene(BootConfigFields fields) {
     KilnEngine::SceneManager::RegisterScene(kBootSceneName, [fields = std::move(fields)](KilnEngine::Scene&) {
-        auto boot = KilnEngine::SceneObject::Create(kBootObjectName);
+        auto boot = SceneObject::Create(kBootObjectName);
         // Wakes at once: the boot settings reach the configuration before
         // anything else in the scene wakes.
         boot->AddComponent<BootConfig>(fields);
+        BuildLauncherScreen();
     });
 }
 

@@ -1,7 +1,13 @@
 #pragma once
-// The boot scene: the first scene the client loads. Its one root object
-// "BootConfig" carries the boot component with the boot file's settings, as
-// the boot component's serialized fields would be in a packaged game.
+// The boot scene: the first scene the client loads. Its root objects, in
+// the order they wake:
+//   "BootConfig"  the boot component with the boot file's settings, as the
+//                 boot component's serialized fields would be in a packaged
+//                 game (it must wake first: the launcher reads the
+//                 configuration when it wakes);
+//   "Panel"       the canvas root (SceneRoot.CanvasRoot finds it by this
+//                 name) holding the launcher screen's widgets, with the
+//                 launcher screen UpdateUI added last.
 
 #include "foundation/config/BootConfig.h"
 
@@ -9,9 +15,15 @@ namespace App {
 
 constexpr const char* kBootSceneName = "Boot";
 constexpr const char* kBootObjectName = "BootConfig";
+constexpr const char* kCanvasRootName = "Panel";
 
 // Registers the boot scene's builder with the scene manager. The fields were
 // read (and checked) from the boot file before.
 void RegisterBootScene(BootConfigFields fields);
+
+// The launcher screen: the canvas root "Panel" with the widgets and UpdateUI
+// (which wakes inside this call). Part of the boot scene's builder; separate
+// so tests can build the screen alone.
+void BuildLauncherScreen();
 
 } // namespace App

@@ -2,6 +2,8 @@
 
 #include "app/BootScene.h"
 #include "app/ClientOptions.h"
+#include "app/LauncherConsole.h"
+#include "client/ClientServices.h"
 #include "foundation/config/ConfigServices.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/Clock.h"
@@ -12,15 +14,19 @@
 #include "kiln/engine/PlayerLoop.h"
 #include "kiln/engine/PlayerPrefs.h"
 #include "kiln/engine/SceneManager.h"
+#include "kiln/engine/SceneObject.h"
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <system_error>
 #include <thread>
+
+#include <unistd.h>
 
 namespace App {
 
@@ -31,6 +37,7 @@ using KilnEngine::Application;
 // A frame never claims more than this much time, so a stall (debugger,
 // suspended process) doesn't turn into one giant step.
 constexpr double kMaxFrameSeconds = 0.25;
+constexpr const char* kLauncherConsoleName = "LauncherConsole";
 
 std::atomic<bool> g_StopRequested{false};
 
@@ -133,8 +140,12 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     KilnEngine::PlayerPrefs::HasKey("");
     KilnEngine::PlayerLoop::AddEarlyUpdateHook(&KilnEngine::Input::BeginFrame);
     ConfigServices::Install();
+    ClientServices::Install();
     RegisterBootScene(std::move(boot.fields));
     KilnEngine::SceneManager::LoadSceneImmediate(kBootSceneName);
+    // The launcher's progress on the terminal; it lives in the boot scene.
+    const bool terminal = &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+    KilnEngine::SceneObject::Create(kLauncherConsoleName)->AddComponent<LauncherConsole>(&out, terminal);
 
     int64_t frames = RunFrames(options);
     KilnEngine::PlayerLoop::Shutdown();

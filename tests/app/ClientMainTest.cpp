@@ -1,7 +1,28 @@
 #include "app/BootScene.h"
 #include "app/ClientMain.h"
+#include "client/ClientServices.h"
+#include "client/networking/HttpHelper.h"
+#include "client/report/ReportManager.h"
+#include "foundation/CoroutineManager.h"
 #include "foundation/config/AppConst.h"
+#include "foundation/config/BootDbc.h"
 #include "foundation/config/ConfigServices.h"
+#include "foundation/config/RuntimeChannelInfo.h"
+#include "foundation/manager/DelegateManager.h"
+#include "foundation/manager/ManagerBuilder.h"
+#include "foundation/manager/SaveManager.h"
+#include "foundation/saving/FileSave.h"
+#include "foundation/saving/GamePlayerPrefs.h"
+#include "foundation/ui/SceneRoot.h"
+#include "foundation/zipping/GZip.h"
+#include "startup/launch/UpdateHelper.h"
+#include "startup/launch/UpdateUI.h"
+#include "startup/resources/ShellResources.h"
+#include "kiln/base/net/HttpClient.h"
+#include "kiln/engine/Screen.h"
+#include "kiln/engine/SystemInfo.h"
+#include "kiln/engine/assets/AssetBundle.h"
+#include "kiln/engine/tween/TweenManager.h"
 #include "kiln/base/MainThread.h"
 #include "kiln/engine/Application.h"
 #include "kiln/engine/Debug.h"
@@ -26,13 +47,35 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
 
+    // Everything a run of the client (the launcher included) leaves behind.
     static void Reset() {
         Application::ResetForTests();
         PlayerPrefs::ResetForTests();
         Input::ResetForTests();
+        Screen::ResetForTests();
+        SystemInfo::ResetForTests();
         Kiln::ResetForTests();
+        Tweening::TweenManager::ResetForTests();
+        AssetBundle::ResetForTests();
+        ManagerBuilder::ResetForTests();
+        DelegateManager::ResetForTests();
+        CoroutineManager::ResetForTests();
+        Manager::ReportManager::ResetForTests();
+        Networking::HttpHelper::ResetForTests();
+        System::Net::HttpClient::ResetForTests();
+        ClientServices::Reset();
         ConfigServices::Reset();
         AppConst::ResetForTests();
+        BootDbc::ResetForTests();
+        RuntimeChannelInfo::ResetForTests();
+        Launch::UpdateHelper::ResetForTests();
+        Launch::ShellResources::ResetForTests();
+        UpdateUI::ResetForTests();
+        SceneRoot::ResetForTests();
+        Singleton<Manager::SaveManager>::ResetForTests();
+        Singleton<Saving::FileSave>::ResetForTests();
+        Singleton<Saving::GamePlayerPrefs>::ResetForTests();
+        Singleton<Zipping::GZip>::ResetForTests();
         System::Threading::MainThread::ResetForTests();
     }
 
@@ -111,6 +154,26 @@ TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) 
         EXPECT_EQ(Run(c.args), App::kExitUsage) << c.message;
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     }
+}
+
+TEST_F(ClientMainTest, TheLauncherPrintsEachStateAsItIsEnteredAndThenItsTipsLine) {
+    // Abroad: no health advice, so the machine starts on the second frame.
+    scratch.Write("boot.json", R"({"build_timestamp":"b1","local_configs":[{"is_abroad":true}]})");
+    auto args = Args(scratch.File("boot.json"));
+    args.insert(args.end(), {"--frames", "5"});
+    ASSERT_EQ(Run(args), App::kExitOk) << err.str();
+
+    std::vector<std::string> lines;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    const std::vector<std::string> expected = {
+        "launch: Launch.CheckOverrideInstallState", "launch: Launch.LaunchStartState",
+        "launch: Launch.ExportDatabaseState",       "launch: Launch.ReqPrimaryConfState",
+        "launch: Launch.CheckHotUpdateState",       "launch: Launch.UpdateHotFilesState",
+        "launch: Launch.GotoLuaState",              BootDbc::GetUILang(UpdateUI::kComponentsLoadingKey),
+        "kiln-client: ran 5 frames, exit code 0"};
+    EXPECT_EQ(lines, expected) << out.str();
+    EXPECT_EQ(out.str().find('\r'), std::string::npos) << "a stream that is no terminal gets plain lines";
 }
 
 TEST_F(ClientMainTest, HelpPrintsUsageAndSucceeds) {

@@ -1,0 +1,67 @@
+#pragma once
+// The launcher's screen on a terminal, for the headless client: each frame
+// the progress bar (when shown), its text and the tips line become one line,
+// and each launcher state is printed as it is entered.
+//
+// On a terminal the line is redrawn in place ("\r", then erase to the end of
+// the line) and the ellipsis animates; otherwise (a pipe, a file, a test
+// stream) a plain line is written only when the bar's text or the tips
+// change, so the output stays short and stable.
+
+#include "kiln/base/Delegate.h"
+#include "kiln/engine/MonoBehaviour.h"
+#include "kiln/engine/Ref.h"
+
+#include <iosfwd>
+#include <string>
+
+class UpdateUI;
+
+namespace App {
+
+// What the line shows, read from the launcher's widgets.
+struct LauncherLine {
+    bool barActive = false;
+    float shownProgress = 0.0f;  // the bar's eased value, 0..1
+    std::string progressText;    // the text under the bar
+    bool tipsActive = false;
+    std::string tips;
+    std::string ellipsis;        // the animated dots as they stand
+
+    // "[#####.....] 45.6% tips..." without the parts that are hidden; with
+    // `animated` false the ellipsis is left out.
+    std::string Render(bool animated) const;
+    // Whether a plain (not animated) line would differ.
+    bool SameText(const LauncherLine& other) const;
+};
+
+class LauncherConsole : public KilnEngine::MonoBehaviour {
+public:
+    static constexpr const char* TypeName = "App.LauncherConsole";
+    static constexpr int kBarWidth = 24;
+    static constexpr const char* kStatePrefix = "launch: ";
+
+    // `out` must outlive the component.
+    LauncherConsole(std::ostream* out, bool terminal);
+
+    void Awake() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    // The line as the launcher's widgets stand now (nothing without a launcher).
+    static LauncherLine Read(const KilnEngine::Ref<UpdateUI>& launcher);
+
+private:
+    void OnStateEntered(const std::string& state);
+    void EndLine();
+
+    std::ostream* m_Out;
+    bool m_Terminal;
+    KilnEngine::Ref<UpdateUI> m_Launcher;
+    System::Action<const std::string&> m_StateHandler;
+    LauncherLine m_Last;
+    bool m_Printed = false;
+    bool m_LineOpen = false;
+};
+
+} // namespace App

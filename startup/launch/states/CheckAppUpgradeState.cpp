@@ -1,0 +1,10 @@
+#include "startup/launch/states/CheckAppUpgradeState.h"
+
+namespace Launch {
+
+void CheckAppUpgradeState::Enter() {
+    Entered(true);
+    Next();
+}
+
+} // namespace Launch

@@ -1,0 +1,10 @@
+#include "startup/launch/states/CheckHotUpdateState.h"
+
+namespace Launch {
+
+void CheckHotUpdateState::Enter() {
+    Entered(true);
+    Next();
+}
+
+} // namespace Launch

@@ -1,0 +1,10 @@
+#include "startup/launch/states/UpdateHotFilesState.h"
+
+namespace Launch {
+
+void UpdateHotFilesState::Enter() {
+    Entered(true);
+    Next();
+}
+
+} // namespace Launch

@@ -1,0 +1,159 @@
+// The headless launcher view: the line it renders, and what it writes to a
+// terminal and to a plain stream as the launcher screen changes.
+
+#include "app/BootScene.h"
+#include "app/LauncherConsole.h"
+
+#include "client/networking/HttpHelper.h"
+#include "client/report/ReportManager.h"
+#include "foundation/config/AppConst.h"
+#include "foundation/config/BootDbc.h"
+#include "foundation/manager/DelegateManager.h"
+#include "foundation/manager/ManagerBuilder.h"
+#include "foundation/manager/SaveManager.h"
+#include "foundation/saving/FileSave.h"
+#include "foundation/ui/SceneRoot.h"
+#include "startup/launch/UpdateHelper.h"
+#include "startup/launch/UpdateUI.h"
+#include "startup/resources/ShellResources.h"
+
+#include "kiln/base/net/HttpClient.h"
+#include "kiln/engine/Application.h"
+#include "kiln/engine/Debug.h"
+#include "kiln/engine/FrameDriver.h"
+#include "kiln/engine/Object.h"
+#include "kiln/engine/Screen.h"
+#include "kiln/engine/tween/TweenManager.h"
+
+#include "kiln/engine/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using App::LauncherConsole;
+using App::LauncherLine;
+
+TEST(LauncherLine, RendersTheVisiblePartsOnly) {
+    struct Case {
+        const char* name;
+        LauncherLine line;
+        bool animated;
+        std::string rendered;
+    };
+    const std::string half = "[" + std::string(12, '#') + std::string(12, '.') + "] ";
+    const Case cases[] = {
+        {"nothing_shown", {}, true, ""},
+        {"tips_only", {false, 0.0f, "", true, "Loading", ".."}, true, "Loading.."},
+        {"tips_plain", {false, 0.0f, "", true, "Loading", ".."}, false, "Loading"},
+        {"bar_and_tips", {true, 0.5f, "50.0%", true, "Updating", "..."}, true, half + "50.0%  Updating..."},
+        {"bar_only", {true, 1.0f, "100.0%", false, "hidden", ""}, true, "[" + std::string(24, '#') + "] 100.0%"},
+        {"bar_out_of_range", {true, 7.0f, "x", false, "", ""}, true, "[" + std::string(24, '#') + "] x"},
+        {"bar_not_a_number", {true, std::nanf(""), "x", false, "", ""}, true, "[" + std::string(24, '.') + "] x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.line.Render(c.animated), c.rendered) << c.name;
+    }
+}
+
+TEST(LauncherLine, TheEllipsisAndTheEasedValueDoNotCountAsAChangeOfText) {
+    const LauncherLine a{true, 0.2f, "50.0%", true, "Updating", "."};
+    LauncherLine b = a;
+    b.shownProgress = 0.4f;
+    b.ellipsis = "...";
+    EXPECT_TRUE(a.SameText(b));
+    b.progressText = "60.0%";
+    EXPECT_FALSE(a.SameText(b));
+}
+
+class LauncherConsoleTest : public ::testing::Test {
+protected:
+    LauncherConsoleTest() : frames(0.1f) {
+        Reset();
+        KilnEngine::ApplicationSettings settings;
+        settings.persistentDataPath = scratch.File("data");
+        KilnEngine::Application::Configure(settings);
+        App::BuildLauncherScreen();
+        ui = KilnEngine::Object::FindObjectOfType<UpdateUI>();
+    }
+    ~LauncherConsoleTest() override { Reset(); }
+
+    static void Reset() {
+        KilnEngine::Application::ResetForTests();
+        KilnEngine::Screen::ResetForTests();
+        KilnEngine::Tweening::TweenManager::ResetForTests();
+        ManagerBuilder::ResetForTests();
+        DelegateManager::ResetForTests();
+        Manager::ReportManager::ResetForTests();
+        Networking::HttpHelper::ResetForTests();
+        System::Net::HttpClient::ResetForTests();
+        AppConst::ResetForTests();
+        BootDbc::ResetForTests();
+        Launch::UpdateHelper::ResetForTests();
+        Launch::ShellResources::ResetForTests();
+        UpdateUI::ResetForTests();
+        SceneRoot::ResetForTests();
+        Singleton<Manager::SaveManager>::ResetForTests();
+        Singleton<Saving::FileSave>::ResetForTests();
+    }
+
+    void AddConsole(bool terminal) {
+        KilnEngine::SceneObject::Create("console")->AddComponent<LauncherConsole>(&out, terminal);
+    }
+
+    KilnTests::ScratchFolder scratch{"launcher-console"};
+    KilnEngine::LogCapture capture;
+    KilnEngine::FrameDriver frames;
+    KilnEngine::Ref<UpdateUI> ui;
+    std::ostringstream out;
+};
+
+TEST_F(LauncherConsoleTest, ThePlainStreamGetsOneLinePerChangeOfText) {
+    ASSERT_TRUE(ui);
+    AddConsole(false);
+    frames.Step(2);
+    ui->ShowTips("Updating", true);
+    ui->SetProgressBarActive(true);
+    ui->SetProgressBar(0.5f);
+    frames.Step(10); // the bar eases and the dots move: no new lines
+    ui->SetProgressBar(1.0f);
+    frames.Step(3);
+    std::vector<std::string> lines;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << out.str();
+    auto endsWith = [](const std::string& line, const std::string& tail) {
+        return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(endsWith(lines[0], "] 50.0%  Updating")) << lines[0];
+    EXPECT_TRUE(endsWith(lines[1], "] 100.0%  Updating")) << lines[1];
+    EXPECT_EQ(lines[0].front(), '[');
+}
+
+TEST_F(LauncherConsoleTest, AStateLineGoesAboveTheBarWhichATerminalRedrawsInPlace) {
+    ASSERT_TRUE(ui);
+    AddConsole(true);
+    frames.Step(2);
+    ui->ShowTips("Updating", false);
+    ui->SetProgressBarActive(true);
+    ui->SetProgressBar(1.0f);
+    frames.Step(3);
+    ui->OnLaunchStateEntered.Invoke("Launch.GotoLuaState");
+    frames.Step();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("\r\x1b[K["), std::string::npos) << "the bar is redrawn over itself";
+    const size_t state = text.find("\r\x1b[Klaunch: Launch.GotoLuaState\n");
+    ASSERT_NE(state, std::string::npos) << "the state line first clears the bar";
+    EXPECT_NE(text.find("\r\x1b[K[", state), std::string::npos) << "and the bar comes back below it";
+
+    KilnEngine::Object::DestroyImmediate(ui->gameObject());
+    frames.Step();
+    EXPECT_EQ(out.str().back(), '\n') << "the launcher's end closes the line";
+}
+
+} // namespace
