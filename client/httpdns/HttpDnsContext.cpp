@@ -38,7 +38,7 @@ void HttpDnsContext::Call(bool ok, const std::string& err, const std::vector<std
     const int32_t now = TickCount();
     HttpDnsResultCallback callback = std::exchange(Callback, nullptr);
     std::shared_ptr<IHttpDnsNativeCallback> native = std::exchange(NativeCallback, nullptr);
-    std::shared_ptr<Timing::Timer> timer = std::exchange(TimeoutTimer, nullptr);
+    std::shared_ptr<Timing::Timer> timer = std::exchange(TimeoutTimer, {}).lock();
     if (timer) timer->Stop();
     if (native) native->ClearCallbacks();
 

@@ -35,8 +35,10 @@ public:
     int32_t StartMillis = 0;
     // The effective time-out.
     int32_t TimeoutMillis = 0;
-    // Taken out by the first completion.
-    std::shared_ptr<Timing::Timer> TimeoutTimer;
+    // Taken out by the first completion. Weak: the running timer (held by the
+    // timer manager) keeps the context alive, never the other way round, so a
+    // resolution pending at shutdown leaves no cycle behind.
+    std::weak_ptr<Timing::Timer> TimeoutTimer;
 
     // Any thread: queues the completion for the main thread.
     void Complete(bool ok, std::string err, std::vector<std::string> ips);

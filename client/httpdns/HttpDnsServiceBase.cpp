@@ -106,9 +106,10 @@ void HttpDnsServiceBase::ArmTimeout(const std::shared_ptr<HttpDnsContext>& conte
                                     const char* message) {
     std::string text = System::Format(message, context->TimeoutMillis, context->Host);
     // The timer holds the context until the first completion stops it.
-    context->TimeoutTimer = Timing::Timer::New(
+    std::shared_ptr<Timing::Timer> timer = Timing::Timer::New(
         [context, text] { context->Complete(false, text, {}); }, seconds, kFireOnce, false);
-    context->TimeoutTimer->Start();
+    context->TimeoutTimer = timer;
+    timer->Start();
 }
 
 std::shared_ptr<IHttpDnsService> HttpDnsServiceBase::FindDefaultService() {
