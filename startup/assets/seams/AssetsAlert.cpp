@@ -1,21 +1,23 @@
 #include "startup/assets/seams/AssetsAlert.h"
 
-#include "kiln/engine/Debug.h"
+#include "startup/launch/UpdateHelper.h"
 
 namespace Assets::Seams {
 
 namespace {
 
-class NoAlertBox final : public IAssetsAlert {
+class LauncherAlertBox final : public IAssetsAlert {
 public:
-    void ShowAlert(const std::string& title, const std::string& message, const std::string&, System::Action<>,
-                   const std::optional<std::string>&, System::Action<>, bool) override {
-        KilnEngine::Debug::LogWarning("AssetsAlert.ShowAlert> no alert box installed: " + title + " / " + message);
+    void ShowAlert(const std::string& title, const std::string& message, const std::string& positiveBtnName,
+                   System::Action<> positiveCall, const std::optional<std::string>& negativeBtnName,
+                   System::Action<> negativeCall, bool dontDestroySelf) override {
+        Launch::UpdateHelper::ShowAlertLua(title, message, positiveBtnName, std::move(positiveCall), negativeBtnName,
+                                           std::move(negativeCall), dontDestroySelf);
     }
 };
 
 std::shared_ptr<IAssetsAlert>& Installed() {
-    static std::shared_ptr<IAssetsAlert> s_Alert = std::make_shared<NoAlertBox>();
+    static std::shared_ptr<IAssetsAlert> s_Alert = std::make_shared<LauncherAlertBox>();
     return s_Alert;
 }
 
@@ -30,7 +32,7 @@ void AssetsAlert::ShowAlert(const std::string& title, const std::string& message
 }
 
 void AssetsAlert::Set(std::shared_ptr<IAssetsAlert> alert) {
-    Installed() = alert ? std::move(alert) : std::make_shared<NoAlertBox>();
+    Installed() = alert ? std::move(alert) : std::make_shared<LauncherAlertBox>();
 }
 
 void AssetsAlert::Reset() {

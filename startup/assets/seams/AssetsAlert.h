@@ -1,9 +1,8 @@
 #pragma once
-// What the bundle loader needs of the launcher's alert box
-// (UpdateHelper.ShowAlert): a message box with a title, a message and one or
-// two buttons, each running its action when pressed. The launcher installs
-// the real box; until then the default logs that no box can be shown and
-// shows nothing (so a download-failure alert waits for an install).
+// What the bundle loader needs of the launcher's alert box: a message box
+// with a title, a message and one or two buttons, each running its action
+// when pressed. The default is UpdateHelper.ShowAlert (the built-in
+// "BuiltinMsgBox"); tests install a recorder.
 
 #include "kiln/base/Delegate.h"
 
@@ -27,7 +26,7 @@ public:
     static void ShowAlert(const std::string& title, const std::string& message, const std::string& positiveBtnName,
                           System::Action<> positiveCall, const std::optional<std::string>& negativeBtnName,
                           System::Action<> negativeCall, bool dontDestroySelf);
-    // Null goes back to the default.
+    // Null goes back to the launcher's box.
     static void Set(std::shared_ptr<IAssetsAlert> alert);
     static void Reset();
 };
