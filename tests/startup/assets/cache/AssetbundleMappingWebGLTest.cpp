@@ -193,4 +193,17 @@ TEST_F(AssetbundleMappingWebGLTest, AMissingOrUnreadableSettingsBundleIsReported
     }
 }
 
+TEST_F(AssetbundleMappingWebGLTest, ASettingsBundleHeldOpenAlreadyIsReadInPlaceAndLeftOpen) {
+    WriteList("7;arts/x_1.ab;0;1\n");
+    BuildSettings(AssetbundleMapping::kSettingsBundleName, {"Arts/Single"});
+    KilnEngine::Ref<KilnEngine::AssetBundle> open =
+        KilnEngine::AssetBundle::LoadFromFile(StreamingFolder() + "/" + AssetbundleMapping::kSettingsBundleName);
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(RunSetup());
+    EXPECT_EQ(readyCalls, 1);
+    EXPECT_TRUE(open) << "somebody else's copy stays open";
+    EXPECT_TRUE(AssetbundleMapping::IsSingleFileFolder("arts/single"));
+}
+
 } // namespace
+

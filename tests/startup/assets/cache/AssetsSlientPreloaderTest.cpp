@@ -160,7 +160,8 @@ class AssetsSlientPreloaderDebugModeTest : public AssetsSlientPreloaderTest,
 
 TEST_P(AssetsSlientPreloaderDebugModeTest, PathsAppendedEarlierGoFirstAndEveryPreloadIsReleasedEvenAFailedOne) {
     BuildContent("ui/a.txt\nnone/x.txt");
-    AppConst::set_DebugMode(GetParam());
+    // The configuration alone: the log panel and the SDK logger stay as they are.
+    AppConst::RemoteConf()->debug_mode = GetParam();
     preloader->AppendAsset("fx/a.txt");
     HoldFileLoads();
     StartAndWaitReady();
@@ -235,6 +236,15 @@ TEST_F(AssetsSlientPreloaderTest, AFetchedListBundleIsClosedSoTheLoaderCanOpenIt
                             [&settings](std::shared_ptr<AssetItem> item) { settings = item; });
     ASSERT_TRUE(StepUntil([&settings] { return settings != nullptr; }));
     EXPECT_TRUE(settings->assetBundle());
+}
+
+TEST_F(AssetsSlientPreloaderTest, AListArrivingAfterThePreloaderIsGoneIsClosedUnread) {
+    BuildContent("fx/a.txt");
+    preloader->StartPreload();
+    KilnEngine::Object::DestroyImmediate(preloader);
+    frames.Step(10);
+    EXPECT_FALSE(KilnEngine::AssetBundle::FindLoaded(Assets::AssetbundleMapping::kSettingsBundleName));
+    EXPECT_EQ(capture.Count(LogType::Log, "Start Preload:"), 0u);
 }
 
 } // namespace
