@@ -69,24 +69,26 @@ void LoadProtoFileUtils::PrepareProtoAb(System::Action<> callback) {
         return;
     }
     std::weak_ptr<bool> alive = m_Alive;
+    // Item callbacks stay attached: a reload of a failed item runs this one
+    // again, without a new reference of this request.
+    auto answered = std::make_shared<bool>(false);
     loader->LoadAssetAsync(kProtoBundlePath, AssetCacheLevel::Temp,
-                           AssetItem::Callback([this, alive, callback](std::shared_ptr<AssetItem> item) {
+                           AssetItem::Callback([this, alive, answered, callback](std::shared_ptr<AssetItem> item) {
                                if (alive.expired()) return;
-                               Keep(std::move(item));
+                               const bool newReference = !*answered;
+                               *answered = true;
+                               Keep(std::move(item), newReference);
                                if (callback) callback();
                            }));
 }
 
-void LoadProtoFileUtils::Keep(std::shared_ptr<AssetItem> item) {
+void LoadProtoFileUtils::Keep(std::shared_ptr<AssetItem> item, bool newReference) {
     std::shared_ptr<AssetItem> previous = ProtoBundle();
-    // Item callbacks stay attached: a reload of the same item calls us again
-    // without a new reference of ours.
-    if (previous && previous == item) return;
     const std::string previousName = m_ProtoBundleName;
     m_ProtoBundle = std::move(item);
     m_ProtoBundleName = m_ProtoBundle ? m_ProtoBundle->assetPath() : std::string();
-    // Each preparation added a reference; only one is held from here.
-    if (previous) {
+    // Each request added a reference; one is held from here on.
+    if (previous && newReference) {
         if (KilnEngine::Ref<AssetsManager> loader = AssetsLoader()) loader->UnLoadAsset(previousName, true);
     }
 }

@@ -59,7 +59,7 @@ public:
     static void ResetForTests();
 
 private:
-    void Keep(std::shared_ptr<AssetItem> item);
+    void Keep(std::shared_ptr<AssetItem> item, bool newReference);
 
     static inline std::unique_ptr<LoadProtoFileUtils> s_Instance;
 
