@@ -141,6 +141,7 @@ PackedAsset AssetConverter::Convert(ContentFile file) const {
                                 " bytes; with Lua encryption the client decodes at most " +
                                 std::to_string(LuaFramework::LuaChunkCodec::kMaxDecodedBytes));
             asset.bytes = LuaFramework::LuaChunkCodec::Encode(chunk);
+            asset.precompressed = true;
         } else {
             asset.bytes = std::move(chunk);
         }
@@ -150,6 +151,7 @@ PackedAsset AssetConverter::Convert(ContentFile file) const {
         ConvertTexture(file);
         asset.typeName = KilnEngine::Texture2D::AssetTypeName;
         asset.bytes = std::move(file.bytes);
+        asset.precompressed = true;
         break;
     case AssetKind::Prefab:
         ConvertPrefab(file, asset);
@@ -170,6 +172,7 @@ PackedAsset AssetConverter::Convert(ContentFile file) const {
         break;
     case AssetKind::Audio:
         asset.typeName = KilnEngine::AudioClip::AssetTypeName;
+        asset.precompressed = !System::StringUtil::EndsWithIgnoreCase(file.path, ".wav");
         asset.bytes = std::move(file.bytes);
         break;
     case AssetKind::Text:

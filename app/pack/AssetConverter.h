@@ -19,6 +19,8 @@
 // without its type, a chunk too large for the host's decoding buffer) is a
 // PackError naming the file.
 //
+// Bundles whose assets are all compressed already are stored without deflate.
+//
 // An empty Lua chunk or proto file is stored as one line feed: the host reads
 // an empty asset as a missing module, while the file is a valid empty one.
 
@@ -43,6 +45,9 @@ struct PackedAsset {
     nlohmann::ordered_json meta = nullptr;
     // Asset names this one refers to, as written in it.
     std::vector<std::string> references;
+    // Compressed already (gzipped chunks, PNG, Ogg, MP3): deflating it again
+    // would only cost load time.
+    bool precompressed = false;
 };
 
 class AssetConverter {

@@ -50,6 +50,7 @@ struct BundlePlan {
     std::vector<AssetBlob> assets;
     std::vector<std::vector<std::string>> references; // per asset
     std::set<std::string> dependencies;
+    bool precompressed = true; // every asset is
 };
 
 // The key text for the bundles, wiped when the build ends.
@@ -274,6 +275,7 @@ PackResult ContentPacker::Run() {
         PackedAsset asset = converter.Convert(std::move(file));
         bundleOfName.emplace(asset.name, bundle);
         BundlePlan& plan = bundles[bundle];
+        plan.precompressed = plan.precompressed && asset.precompressed;
         plan.references.push_back(std::move(asset.references));
         plan.assets.push_back(AssetBlob{std::move(asset.name), std::move(asset.typeName), std::move(asset.bytes),
                                         std::move(asset.meta)});
@@ -353,6 +355,7 @@ PackResult ContentPacker::Run() {
     for (const auto& [name, plan] : bundles) {
         KilnEngine::AssetBundleWriter writer(name);
         for (const AssetBlob& blob : plan.assets) writer.AddAsset(blob.name, blob.type, blob.bytes, blob.meta);
+        writer.SetCompression(!plan.precompressed);
         writer.SetEncryptionKey(key.text());
         emit(name, plan, writer.ToBytes());
     }
