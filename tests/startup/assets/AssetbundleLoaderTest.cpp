@@ -289,6 +289,35 @@ TEST_F(AssetbundleLoaderTest, UnloadAllStopsRunningLoadsAndLaterRequestsLoadNorm
     for (const char* name : {"a.ab", "b.ab", "c.ab"}) EXPECT_TRUE(AssetBundle::FindLoaded(name)) << name;
 }
 
+TEST_F(AssetbundleLoaderTest, ACallbackMayClearTheLoaderWhileCompletionsRun) {
+    loader->LoadAssetAsync("r.ab", AssetCacheLevel::Temp, [this](std::shared_ptr<AssetItem> item) {
+        log.calls.push_back(item ? item->assetPath() : "null");
+        loader->UnLoadAllAssets();
+        loader->LoadAssetAsync("plain.ab", AssetCacheLevel::Temp, log.Record("again:"));
+    });
+    loader->LoadAssetAsync("a.ab", AssetCacheLevel::Temp, log.Record("later:"));
+    frames.Step();
+    files->Complete("r.ab");
+    // The later request heard back when the loader was cleared; the new one loads.
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"r.ab", "later:null"}));
+    files->CompleteAll();
+    frames.Step();
+    files->CompleteAll();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"r.ab", "later:null", "again:plain.ab"}));
+    EXPECT_EQ(AssetbundleLoader::currentLoadingCount, 0);
+    for (const char* name : {"a.ab", "b.ab", "c.ab", "r.ab"}) EXPECT_FALSE(AssetBundle::FindLoaded(name)) << name;
+}
+
+TEST_F(AssetbundleLoaderTest, LoadsFinishingAfterTheLoaderIsGoneCloseTheirBundles) {
+    loader->LoadAssetAsync("plain.ab", AssetCacheLevel::Temp, log.Record());
+    frames.Step();
+    ASSERT_EQ(files->pending.size(), 1u);
+    KilnEngine::Object::DestroyImmediate(loader);
+    files->CompleteAll();
+    EXPECT_FALSE(AssetBundle::FindLoaded("plain.ab"));
+    EXPECT_TRUE(log.calls.empty());
+}
+
 TEST_F(AssetbundleLoaderTest, RequestsAndReleasesBeforePreparationAreReported) {
     loader->ClearAfterHotUpdate();
     capture.Clear();
