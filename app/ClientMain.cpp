@@ -5,6 +5,7 @@
 #include "app/LauncherConsole.h"
 #include "client/ClientServices.h"
 #include "foundation/config/ConfigServices.h"
+#include "startup/launch/seams/AssetsManagerPreparation.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/Clock.h"
 #include "kiln/base/Json.h"
@@ -141,6 +142,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     KilnEngine::PlayerLoop::AddEarlyUpdateHook(&KilnEngine::Input::BeginFrame);
     ConfigServices::Install();
     ClientServices::Install();
+    Launch::Seams::AssetsManagerPreparation::Install();
     RegisterBootScene(std::move(boot.fields));
     KilnEngine::SceneManager::LoadSceneImmediate(kBootSceneName);
     // The launcher's progress on the terminal; it lives in the boot scene.

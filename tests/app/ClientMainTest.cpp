@@ -8,6 +8,7 @@
 #include "foundation/config/BootDbc.h"
 #include "foundation/config/ConfigServices.h"
 #include "foundation/config/RuntimeChannelInfo.h"
+#include "foundation/config/UpdatableGameConfig.h"
 #include "foundation/manager/DelegateManager.h"
 #include "foundation/manager/ManagerBuilder.h"
 #include "foundation/manager/SaveManager.h"
@@ -15,13 +16,18 @@
 #include "foundation/saving/GamePlayerPrefs.h"
 #include "foundation/ui/SceneRoot.h"
 #include "foundation/zipping/GZip.h"
+#include "startup/assets/AssetbundleMapping.h"
+#include "startup/assets/AssetbundleLoader.h"
+#include "startup/assets/AssetsManager.h"
 #include "startup/launch/UpdateHelper.h"
+#include "startup/launch/seams/AssetsPreparation.h"
 #include "startup/launch/UpdateUI.h"
 #include "startup/resources/ShellResources.h"
 #include "kiln/base/net/HttpClient.h"
 #include "kiln/engine/Screen.h"
 #include "kiln/engine/SystemInfo.h"
 #include "kiln/engine/assets/AssetBundle.h"
+#include "kiln/engine/assets/BundleBuilder.h"
 #include "kiln/engine/tween/TweenManager.h"
 #include "kiln/base/MainThread.h"
 #include "kiln/engine/Application.h"
@@ -61,7 +67,7 @@ protected:
         DelegateManager::ResetForTests();
         CoroutineManager::ResetForTests();
         Manager::ReportManager::ResetForTests();
-        Networking::HttpHelper::ResetForTests();
+        ::Networking::HttpHelper::ResetForTests();
         System::Net::HttpClient::ResetForTests();
         ClientServices::Reset();
         ConfigServices::Reset();
@@ -69,6 +75,10 @@ protected:
         BootDbc::ResetForTests();
         RuntimeChannelInfo::ResetForTests();
         Launch::UpdateHelper::ResetForTests();
+        Launch::Seams::AssetsPreparation::Reset();
+        Assets::AssetbundleMapping::ResetForTests();
+        Assets::AssetbundleLoader::ResetForTests();
+        Assets::AssetsManager::ResetForTests();
         Launch::ShellResources::ResetForTests();
         UpdateUI::ResetForTests();
         SceneRoot::ResetForTests();
@@ -157,8 +167,15 @@ TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) 
 }
 
 TEST_F(ClientMainTest, TheLauncherPrintsEachStateAsItIsEnteredAndThenItsTipsLine) {
+    // The least content the asset preparation needs: the settings bundle and the manifest.
+    KilnEngine::BundleBuilder content;
+    content.Bundle(Assets::AssetbundleMapping::kSettingsBundleName)
+        .AddSettings(Assets::AssetbundleMapping::kGameConfigAssetName, UpdatableGameConfig::TypeName,
+                     UpdatableGameConfig{});
+    content.Build(scratch.Path());
     // Abroad: no health advice, so the machine starts on the second frame.
-    scratch.Write("boot.json", R"({"build_timestamp":"b1","local_configs":[{"is_abroad":true}]})");
+    scratch.Write("boot.json",
+                  R"({"build_timestamp":"b1","res_bundle_mode":true,"local_configs":[{"is_abroad":true}]})");
     auto args = Args(scratch.File("boot.json"));
     args.insert(args.end(), {"--frames", "5"});
     ASSERT_EQ(Run(args), App::kExitOk) << err.str();
@@ -173,7 +190,18 @@ TEST_F(ClientMainTest, TheLauncherPrintsEachStateAsItIsEnteredAndThenItsTipsLine
         "launch: Launch.GotoLuaState",              BootDbc::GetUILang(UpdateUI::kComponentsLoadingKey),
         "kiln-client: ran 5 frames, exit code 0"};
     EXPECT_EQ(lines, expected) << out.str();
+    EXPECT_EQ(logs.Count(LogType::Warning, "the launch waits"), 0u);
     EXPECT_EQ(out.str().find('\r'), std::string::npos) << "a stream that is no terminal gets plain lines";
+}
+
+TEST_F(ClientMainTest, WithoutContentTheLauncherWaitsAtTheAssetPreparation) {
+    scratch.Write("boot.json", R"({"local_configs":[{"is_abroad":true}]})");
+    auto args = Args(scratch.File("boot.json"));
+    args.insert(args.end(), {"--frames", "5"});
+    ASSERT_EQ(Run(args), App::kExitOk) << err.str();
+    EXPECT_NE(out.str().find("launch: Launch.LaunchStartState\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("GotoLuaState"), std::string::npos) << out.str();
+    EXPECT_EQ(logs.Count(LogType::Warning, "the launch waits"), 1u);
 }
 
 TEST_F(ClientMainTest, HelpPrintsUsageAndSucceeds) {
