@@ -13,6 +13,7 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
     static const std::vector<LuaModuleBinding> s_Modules = {
         {"System", &Bindings::BindSystem},
         {"LuaInterface", &Bindings::BindLuaInterface},
+        {"Assets", &Bindings::BindAssets},
         {"Manager", &Bindings::BindManager},
     };
     return s_Modules;

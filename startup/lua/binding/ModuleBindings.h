@@ -9,6 +9,8 @@ namespace LuaFramework::Bindings {
 void BindSystem(LuaInterface::LuaState& state);
 // LuaInterface: the Lua state and the bridge's client component.
 void BindLuaInterface(LuaInterface::LuaState& state);
+// Assets: cache levels, items and the asset manager.
+void BindAssets(LuaInterface::LuaState& state);
 // Manager: the Lua host.
 void BindManager(LuaInterface::LuaState& state);
 

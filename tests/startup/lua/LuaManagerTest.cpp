@@ -95,6 +95,7 @@ protected:
         AddChunk(builder, "main/Main", main, encrypt);
         AddChunk(builder, "game/util", "return { answer = 42 }", encrypt);
         AddProto(builder, "module/protos/login", "syntax = \"proto3\";", encrypt);
+        AddTexts(builder, "ui/icons.ab", {"UI/icons/a.txt"});
         Build(builder);
         ASSERT_TRUE(PrepareManager());
     }
@@ -381,4 +382,44 @@ TEST_F(LuaHost, DelegateConstructorsMakeTypedDelegatesThatLuaUtilReleases) {
     System::Action<> left = DelegateFactory::RemoveDelegate(both, fn);
     left();
     EXPECT_EQ(native, 1);
+}
+
+TEST_F(LuaHost, ScriptsLoadBundlesThroughTheAssetManager) {
+    BuildContent();
+    AddHost();
+    ASSERT_TRUE(StepUntilStarted());
+    LuaInterface::LuaState& state = *host->LuaState();
+    LuaInterface::LuaPush(state.L(), manager);
+    lua_setglobal(state.L(), "assets");
+    ASSERT_EQ(Run(R"(
+        local L = Assets.AssetCacheLevel
+        assert(L.None:ToInt() == -1 and L.Temp:ToInt() == 0 and L.Resident:ToInt() == 4)
+        assert(tostring(L.Important) == "Important")
+        loaded = {}
+        assets:LoadAssetAsync("UI/icons/a.txt", L.Normal, System.Action_Assets_AssetItem(function(item)
+            loaded.path = item.assetPath
+            loaded.names = item:GetAllAssetPathInBundle():ToTable()
+        end))
+        assets:LuaLoadAssetAsync("ui/icons.ab", 2, function(item) loaded.main = item.assetPath end)
+        assert(Assets.AssetsManager.EnableMemoryCheck == true and Assets.AssetsManager.MemorySize_Threshold == 550)
+        Assets.AssetsManager.MemoryCheckInterval = 45
+        Assets.AssetsManager.onMemoryOverThreshold = function() end
+        assert(type(Assets.AssetsManager.AsyncLoadedDelegate) == "function")
+        local fresh = Assets.AssetItem.New()
+        assert(fresh.assetPath == "" and fresh:GetAllAssetPathInBundle() == nil)
+        fresh.assetPath = "x.ab"
+        assert(fresh.assetPath == "x.ab")
+    )"),
+              "");
+    EXPECT_EQ(Assets::AssetsManager::MemoryCheckInterval, 45);
+    ASSERT_TRUE(StepUntil([this] { return Run("assert(loaded.path and loaded.main)").empty(); }));
+    EXPECT_EQ(Run("assert(loaded.path == 'ui/icons.ab', loaded.path)"), "");
+    EXPECT_EQ(Run("assert(loaded.main == 'ui/icons.ab', loaded.main)"), "");
+    EXPECT_EQ(Run("assert(loaded.names[1] == 'Assets/UI/icons/a.txt', tostring(loaded.names[1]))"), "");
+    EXPECT_EQ(Run("assets:UnLoadAsset('ui/icons.ab', true) assets:UnloadAssetRefCount('ui/icons.ab', true, 1)"), "");
+    EXPECT_THAT(Run("assets:LoadAssetAsync('x', 2, function() end)"), HasSubstr("Assets.AssetCacheLevel expected"));
+    for (const KilnEngine::LogEntry& entry : capture.Entries())
+        EXPECT_NE(entry.type, KilnEngine::LogType::Error) << entry.condition;
+    // The Lua callback kept in a static is let go of when the host's state closes.
+    Assets::AssetsManager::onMemoryOverThreshold = nullptr;
 }

@@ -1,0 +1,235 @@
+// The asset layer as the Lua game sees it: Assets.AssetCacheLevel,
+// Assets.AssetItem and Assets.AssetsManager with its delegate type
+// AsyncLoadedDelegate. The forms that take an asset type (AssetItem.LoadAsset
+// and AssetsManager.LoadAssetAsync with a type) wait for the registry's type
+// objects.
+
+#include "startup/lua/binding/LuaDelegateConstructor.h"
+#include "startup/lua/binding/ModuleBindings.h"
+
+#include "startup/assets/AssetCacheLevel.h"
+#include "startup/assets/AssetItem.h"
+#include "startup/assets/AssetsManager.h"
+#include "startup/lua/LuaUtil.h"
+
+#include "luart/LuaArray.h"
+#include "luart/LuaMemberGuard.h"
+#include "luart/LuaOverload.h"
+#include "luart/LuaStack.h"
+#include "luart/LuaState.h"
+
+#include "kiln/base/Exceptions.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace LuaFramework::Bindings {
+
+namespace {
+
+using Assets::AssetCacheLevel;
+using Assets::AssetItem;
+using Assets::AssetsManager;
+using LuaInterface::LuaCheck;
+using LuaInterface::LuaCheckArgCount;
+using LuaInterface::LuaPush;
+
+// --- AssetItem ---
+
+std::shared_ptr<AssetItem> Item(lua_State* L) {
+    std::shared_ptr<AssetItem> item = LuaCheck<std::shared_ptr<AssetItem>>(L, 1);
+    if (!item) throw System::NullReferenceException("Assets.AssetItem: no item");
+    return item;
+}
+
+int NewItem(lua_State* L) {
+    LuaCheckArgCount(L, 0);
+    LuaPush(L, std::make_shared<AssetItem>());
+    return 1;
+}
+
+int GetAssetPath(lua_State* L) {
+    LuaPush(L, Item(L)->assetPath());
+    return 1;
+}
+
+int SetAssetPath(lua_State* L) {
+    Item(L)->set_assetPath(LuaCheck<std::string>(L, 2));
+    return 0;
+}
+
+int GetAllAssetPathInBundle(lua_State* L) {
+    LuaCheckArgCount(L, 1);
+    std::optional<std::vector<std::string>> names = Item(L)->GetAllAssetPathInBundle();
+    if (!names) lua_pushnil(L);
+    else LuaPush(L, *names);
+    return 1;
+}
+
+int UnloadItem(lua_State* L) {
+    LuaCheckArgCount(L, 2);
+    std::shared_ptr<AssetItem> item = Item(L);
+    item->Unload(LuaCheck<bool>(L, 2));
+    return 0;
+}
+
+// --- AssetsManager ---
+
+AssetsManager& Manager(lua_State* L) {
+    KilnEngine::Ref<AssetsManager> self = LuaCheck<KilnEngine::Ref<AssetsManager>>(L, 1);
+    if (!self) throw System::NullReferenceException("Assets.AssetsManager: the manager is gone");
+    return *self.operator->();
+}
+
+int Prepare(lua_State* L) {
+    LuaCheckArgCount(L, 2);
+    AssetsManager& manager = Manager(L);
+    manager.Prepare(LuaCheck<System::Action<>>(L, 2));
+    return 0;
+}
+
+int LoadAssetAsync(lua_State* L) {
+    LuaCheckArgCount(L, 4);
+    AssetsManager& manager = Manager(L);
+    const std::string path = LuaCheck<std::string>(L, 2);
+    const AssetCacheLevel level = LuaCheck<AssetCacheLevel>(L, 3);
+    manager.LoadAssetAsync(path, level, LuaCheck<AssetItem::Callback>(L, 4));
+    return 0;
+}
+
+int LuaLoadAssetAsync(lua_State* L) {
+    LuaCheckArgCount(L, 4);
+    AssetsManager& manager = Manager(L);
+    const std::string path = LuaCheck<std::string>(L, 2);
+    const int32_t level = LuaCheck<int32_t>(L, 3);
+    manager.LuaLoadAssetAsync(path, level, LuaCheck<AssetItem::Callback>(L, 4));
+    return 0;
+}
+
+int UnLoadAsset(lua_State* L) {
+    LuaCheckArgCount(L, 3);
+    AssetsManager& manager = Manager(L);
+    manager.UnLoadAsset(LuaCheck<std::string>(L, 2), LuaCheck<bool>(L, 3));
+    return 0;
+}
+
+int UnloadAssetRefCount(lua_State* L) {
+    LuaCheckArgCount(L, 4);
+    AssetsManager& manager = Manager(L);
+    manager.UnloadAssetRefCount(LuaCheck<std::string>(L, 2), LuaCheck<bool>(L, 3), LuaCheck<int32_t>(L, 4));
+    return 0;
+}
+
+int UnLoadAllAssets(lua_State* L) {
+    LuaCheckArgCount(L, 1);
+    Manager(L).UnLoadAllAssets();
+    return 0;
+}
+
+int UnloadUnuseAssets(lua_State* L) {
+    LuaCheckArgCount(L, 1);
+    Manager(L).UnloadUnuseAssets();
+    return 0;
+}
+
+int DownloadTextureWithCache(lua_State* L) {
+    AssetsManager& manager = Manager(L);
+    manager.DownloadTexture(LuaCheck<std::string>(L, 2), LuaCheck<AssetsManager::TextureCallback>(L, 3));
+    return 0;
+}
+
+int DownloadTextureNoCache(lua_State* L) {
+    AssetsManager& manager = Manager(L);
+    manager.DownloadTexture(LuaCheck<std::string>(L, 2), LuaCheck<AssetsManager::TextureCallback>(L, 3),
+                            LuaCheck<bool>(L, 4));
+    return 0;
+}
+
+int DownloadTexture(lua_State* L) {
+    static constexpr LuaInterface::LuaForm kForms[] = {{3, 3, nullptr, DownloadTextureWithCache},
+                                                       {4, 4, nullptr, DownloadTextureNoCache}};
+    return LuaInterface::LuaDispatch(L, kForms, "Assets.AssetsManager.DownloadTexture");
+}
+
+// Static fields. A replaced Lua callback lets go of its function.
+template <System::Action<>* Field>
+int GetAction(lua_State* L) {
+    LuaPush(L, *Field);
+    return 1;
+}
+template <System::Action<>* Field>
+int SetAction(lua_State* L) {
+    System::Action<> value = LuaCheck<System::Action<>>(L, 2);
+    LuaUtil::Dispose(*Field);
+    *Field = std::move(value);
+    return 0;
+}
+template <class T, T* Field>
+int GetValue(lua_State* L) {
+    LuaPush(L, *Field);
+    return 1;
+}
+template <class T, T* Field>
+int SetValue(lua_State* L) {
+    *Field = LuaCheck<T>(L, 2);
+    return 0;
+}
+
+} // namespace
+
+void BindAssets(LuaInterface::LuaState& state) {
+    using LuaInterface::LuaMember;
+    using LuaInterface::LuaVarGuard;
+    state.BeginModule("Assets");
+
+    state.BeginEnum<AssetCacheLevel>("AssetCacheLevel");
+    for (AssetCacheLevel level : {AssetCacheLevel::None, AssetCacheLevel::Temp, AssetCacheLevel::Low,
+                                  AssetCacheLevel::Normal, AssetCacheLevel::Important, AssetCacheLevel::Resident})
+        state.RegEnumValue(Assets::AssetCacheLevelName(level), static_cast<int64_t>(level));
+    state.EndEnum();
+
+    state.BeginClass<AssetItem>("AssetItem", LuaInterface::LuaState::kRootClassName);
+    state.RegFunction("New", LuaMember<NewItem>);
+    state.RegVar("assetPath", LuaVarGuard<"assetPath", GetAssetPath>, LuaVarGuard<"assetPath", SetAssetPath>);
+    state.RegFunction("GetAllAssetPathInBundle", LuaMember<GetAllAssetPathInBundle>);
+    state.RegFunction("Unload", LuaMember<UnloadItem>);
+    state.EndClass();
+
+    state.BeginClass<AssetsManager>("AssetsManager", LuaInterface::LuaState::kRootClassName);
+    state.RegFunction("Prepare", LuaMember<Prepare>);
+    state.RegFunction("LoadAssetAsync", LuaMember<LoadAssetAsync>);
+    state.RegFunction("LuaLoadAssetAsync", LuaMember<LuaLoadAssetAsync>);
+    state.RegFunction("UnLoadAsset", LuaMember<UnLoadAsset>);
+    state.RegFunction("UnloadAssetRefCount", LuaMember<UnloadAssetRefCount>);
+    state.RegFunction("UnLoadAllAssets", LuaMember<UnLoadAllAssets>);
+    state.RegFunction("UnloadUnuseAssets", LuaMember<UnloadUnuseAssets>);
+    state.RegFunction("DownloadTexture", LuaMember<DownloadTexture>);
+    state.RegVar("OnAssetDownloadFailed", LuaVarGuard<"OnAssetDownloadFailed", GetAction<&AssetsManager::OnAssetDownloadFailed>>,
+                 LuaVarGuard<"OnAssetDownloadFailed", SetAction<&AssetsManager::OnAssetDownloadFailed>>);
+    state.RegVar("onMemoryOverThreshold", LuaVarGuard<"onMemoryOverThreshold", GetAction<&AssetsManager::onMemoryOverThreshold>>,
+                 LuaVarGuard<"onMemoryOverThreshold", SetAction<&AssetsManager::onMemoryOverThreshold>>);
+    state.RegVar("EnableLoadLog", LuaVarGuard<"EnableLoadLog", GetValue<bool, &AssetsManager::EnableLoadLog>>,
+                 LuaVarGuard<"EnableLoadLog", SetValue<bool, &AssetsManager::EnableLoadLog>>);
+    state.RegVar("EnableMemoryCheck", LuaVarGuard<"EnableMemoryCheck", GetValue<bool, &AssetsManager::EnableMemoryCheck>>,
+                 LuaVarGuard<"EnableMemoryCheck", SetValue<bool, &AssetsManager::EnableMemoryCheck>>);
+    state.RegVar("MemorySize_Threshold",
+                 LuaVarGuard<"MemorySize_Threshold", GetValue<int32_t, &AssetsManager::MemorySize_Threshold>>,
+                 LuaVarGuard<"MemorySize_Threshold", SetValue<int32_t, &AssetsManager::MemorySize_Threshold>>);
+    state.RegVar("MemoryCheckInterval",
+                 LuaVarGuard<"MemoryCheckInterval", GetValue<int32_t, &AssetsManager::MemoryCheckInterval>>,
+                 LuaVarGuard<"MemoryCheckInterval", SetValue<int32_t, &AssetsManager::MemoryCheckInterval>>);
+    state.RegVar("AutoUnloadUnuseAssetsOnMemoryOut",
+                 LuaVarGuard<"AutoUnloadUnuseAssetsOnMemoryOut",
+                             GetValue<bool, &AssetsManager::AutoUnloadUnuseAssetsOnMemoryOut>>,
+                 LuaVarGuard<"AutoUnloadUnuseAssetsOnMemoryOut",
+                             SetValue<bool, &AssetsManager::AutoUnloadUnuseAssetsOnMemoryOut>>);
+    RegDelegateConstructor<AssetsManager::AsyncLoadedDelegate>(state, "AsyncLoadedDelegate");
+    RegDelegateConstructor<AssetsManager::AsyncLoadAllDelegate>(state, "AsyncLoadAllDelegate");
+    state.EndClass();
+
+    state.EndModule();
+}
+
+} // namespace LuaFramework::Bindings
