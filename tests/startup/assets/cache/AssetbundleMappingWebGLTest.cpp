@@ -32,7 +32,11 @@ protected:
         AppConst::set_RemoteVer(version);
         Assets::Seams::AssetsCustomLog::Set(customs);
     }
-    ~AssetbundleMappingWebGLTest() override { Assets::Seams::AssetsCustomLog::Reset(); }
+    ~AssetbundleMappingWebGLTest() override {
+        // The ready callback points at this fixture.
+        AssetbundleMapping::SetReadyCallback(nullptr);
+        Assets::Seams::AssetsCustomLog::Reset();
+    }
 
     std::string ListRelative() const { return std::string(kVersion) + "/" + kHotVersion + "/files.bin"; }
     void WriteList(const std::string& text, bool gzip = true) {

@@ -22,7 +22,11 @@ protected:
         Assets::AssetbundleMapping::SetSingleFileFolders(std::nullopt);
         editor = ManagerBuilder::ManagerGo()->AddComponent<EditorAssetLoader>();
     }
-    ~EditorAssetLoaderTest() override { Assets::BundleCache::ResetForTests(); }
+    ~EditorAssetLoaderTest() override {
+        // Before the log goes: a load still pending must not call back into it later.
+        if (editor) KilnEngine::Object::DestroyImmediate(editor);
+        Assets::BundleCache::ResetForTests();
+    }
 
     std::shared_ptr<AssetItem> Item(const std::string& bundleName) { return editor->TryGetAssetItem(bundleName); }
 
