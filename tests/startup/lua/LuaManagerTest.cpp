@@ -423,3 +423,33 @@ TEST_F(LuaHost, ScriptsLoadBundlesThroughTheAssetManager) {
     // The Lua callback kept in a static is let go of when the host's state closes.
     Assets::AssetsManager::onMemoryOverThreshold = nullptr;
 }
+
+namespace {
+struct StartSeams : LuaFramework::Seams::IAudioConfigs, LuaFramework::Seams::ILogPanelFont {
+    std::vector<std::string>* calls = nullptr;
+    void LoadAudioConfigs() override { calls->push_back("audio"); }
+    void ChangeFont() override { calls->push_back("font"); }
+};
+} // namespace
+
+TEST_F(LuaHost, StartingSwitchesTheLogPanelFontInDebugModeAndLoadsTheAudioConfiguration) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "release");
+        KilnEngine::Kiln::ResetForTests();
+        ResetHostStatics();
+        std::vector<std::string> calls;
+        auto seams = std::make_shared<StartSeams>();
+        seams->calls = &calls;
+        LuaFramework::Seams::AudioConfigs::Set(seams);
+        LuaFramework::Seams::LogPanelFont::Set(seams);
+        AppConst::set_DebugMode(debug);
+        AppConst::LuaBundleMode = false;
+        AddHost();
+        EXPECT_TRUE(calls.empty()) << "not before the host starts";
+        frames.Step();
+        const std::vector<std::string> expected =
+            debug ? std::vector<std::string>{"font", "audio"} : std::vector<std::string>{"audio"};
+        EXPECT_EQ(calls, expected);
+        AppConst::set_DebugMode(false);
+    }
+}
