@@ -5,6 +5,7 @@
 #include "app/LauncherConsole.h"
 #include "client/ClientServices.h"
 #include "foundation/config/ConfigServices.h"
+#include "startup/assets/AssetsServices.h"
 #include "startup/launch/seams/AssetsManagerPreparation.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/Clock.h"
@@ -143,6 +144,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     ConfigServices::Install();
     ClientServices::Install();
     Launch::Seams::AssetsManagerPreparation::Install();
+    Assets::AssetsServices::Install();
     RegisterBootScene(std::move(boot.fields));
     KilnEngine::SceneManager::LoadSceneImmediate(kBootSceneName);
     // The launcher's progress on the terminal; it lives in the boot scene.

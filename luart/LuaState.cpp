@@ -17,6 +17,7 @@
 
 extern "C" {
 int luaopen_cjson(lua_State* L);
+int luaopen_cjson_safe(lua_State* L);
 int luaopen_lpeg(lua_State* L);
 }
 
@@ -132,7 +133,9 @@ void LuaState::OpenLibs() {
 
 void LuaState::OpenCJson() {
     OpenLib("cjson", luaopen_cjson);
-    OpenLib("cjson.safe", luaopen_cjson);
+    // The safe variant returns nil plus a message on bad input instead of raising,
+    // which is what scripts requiring "cjson.safe" count on.
+    OpenLib("cjson.safe", luaopen_cjson_safe);
 }
 
 void LuaState::OpenLib(const char* name, lua_CFunction opener) {

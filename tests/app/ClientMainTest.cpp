@@ -19,6 +19,7 @@
 #include "startup/assets/AssetbundleMapping.h"
 #include "startup/assets/AssetbundleLoader.h"
 #include "startup/assets/AssetsManager.h"
+#include "startup/assets/AssetsServices.h"
 #include "startup/launch/UpdateHelper.h"
 #include "startup/launch/seams/AssetsPreparation.h"
 #include "startup/launch/UpdateUI.h"
@@ -79,6 +80,7 @@ protected:
         Assets::AssetbundleMapping::ResetForTests();
         Assets::AssetbundleLoader::ResetForTests();
         Assets::AssetsManager::ResetForTests();
+        Assets::AssetsServices::Reset();
         Launch::ShellResources::ResetForTests();
         UpdateUI::ResetForTests();
         SceneRoot::ResetForTests();

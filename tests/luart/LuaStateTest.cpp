@@ -16,6 +16,9 @@ TEST_F(LuaStateLibraries, BundledModulesAreRequirable) {
         "local lpeg = require 'lpeg'; assert(lpeg.match(lpeg.R('09')^1, '123x') == 4)",
         "assert(require('bit').band(0xF0, 0x3C) == 0x30)",
         "assert(package.loaded['cjson'] ~= nil and package.loaded['cjson.safe'] ~= nil)",
+        // Bad text: the safe module answers nil and a message, the plain one raises.
+        "local v, err = require('cjson.safe').decode('{'); assert(v == nil and type(err) == 'string')",
+        "assert(not pcall(require('cjson').decode, '{'))",
         "assert(struct.unpack('<i4', struct.pack('<i4', -7)) == -7)",
         "assert(type(string.bpack) == 'function' and type(pb) == 'table')",
     };
