@@ -83,7 +83,8 @@ void LauncherConsole::LateUpdate() {
     if (m_Terminal) {
         const std::string text = line.Render(true);
         if (m_Printed && text == m_Last.Render(true)) return;
-        *m_Out << kRedraw << text << std::flush;
+        // Nothing to show and nothing shown: the terminal stays as it is.
+        if (!text.empty() || m_LineOpen) *m_Out << kRedraw << text << std::flush;
         m_LineOpen = !text.empty();
     } else {
         if (m_Printed && line.SameText(m_Last)) return;
