@@ -118,8 +118,12 @@ TEST_F(HttpByUrlThreaded, FailedUploadsAndTexturesCarryTheirFixedTexts) {
     ASSERT_TRUE(StepUntilResults(3));
     for (const HttpResult& result : results) {
         EXPECT_FALSE(result.OK);
-        if (result.Url == server.Url("/missing?b")) EXPECT_EQ(result.Err, "Upload Bytes Failed.");
-        if (result.Url == server.Url("/missing?f")) EXPECT_EQ(result.Err, "Upload File Failed.");
+        if (result.Url == server.Url("/missing?b")) {
+            EXPECT_EQ(result.Err, "Upload Bytes Failed.");
+        }
+        if (result.Url == server.Url("/missing?f")) {
+            EXPECT_EQ(result.Err, "Upload File Failed.");
+        }
         if (result.Url == server.Url("/text?t")) {
             EXPECT_EQ(result.Err, "GetTexture Failed."); // not an image
             EXPECT_FALSE(result.Tex2D);
