@@ -24,7 +24,8 @@ std::string BundleNaming::BundleFor(std::string_view assetPath) const {
         const size_t slash = assetPath.rfind('/');
         std::string_view file = slash == std::string_view::npos ? assetPath : assetPath.substr(slash + 1);
         if (const size_t dot = file.rfind('.'); dot != std::string_view::npos) file = file.substr(0, dot);
-        bundle += "/" + System::StringUtil::ToLowerInvariant(file);
+        bundle += '/';
+        bundle += System::StringUtil::ToLowerInvariant(file);
     }
     bundle += kBundleExtension;
     return bundle;
