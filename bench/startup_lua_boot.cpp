@@ -4,9 +4,9 @@
 // encryption. The floor for each: reading the same bundle files and
 // gunzipping the same chunk bytes alone, without the host.
 //
-// A second floor adds what Lua itself spends: the same chunks also compiled
-// (luaL_loadbuffer) in a bare Lua state. The host's own cost is what it takes
-// beyond that.
+// Two more floors add what Lua itself spends, in a bare Lua state: the same
+// chunks compiled (luaL_loadbuffer), and compiled and run as require runs a
+// module. The host's own cost is what it takes beyond the last.
 //
 // The content is built with kiln-pack's packer from a content tree in a temp
 // folder, once per process.
@@ -273,16 +273,18 @@ void BM_HostStartToMain(benchmark::State& state) {
 BENCHMARK(BM_HostStartToMain)->Arg(kPlain)->Arg(kLuaEncrypted)->Arg(kAllEncrypted)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The floors: the same files read whole, the same chunk bytes descrambled
-// (when scrambled) and gunzipped into one reused buffer, and with `compile`
-// each chunk also compiled in a bare Lua state.
-void ReadAndGunzip(benchmark::State& state, bool compile) {
+// (when scrambled) and gunzipped into one reused buffer, and then, by
+// `work`, nothing more, each chunk compiled, or compiled and run.
+enum class LuaWork { None, Compile, CompileAndRun };
+
+void ReadAndGunzip(benchmark::State& state, LuaWork work) {
     const Variant variant = static_cast<Variant>(state.range(0));
     const VariantContent& content = Content::Get().Of(variant);
     LuaFramework::LuaChunkCodec::Key key = LuaFramework::LuaChunkCodec::BuildKey();
     std::vector<uint8_t> input;
     std::vector<uint8_t> output(LuaFramework::LuaChunkCodec::kMaxDecodedBytes);
     for (auto _ : state) {
-        lua_State* L = compile ? luaL_newstate() : nullptr;
+        lua_State* L = work == LuaWork::None ? nullptr : luaL_newstate();
         size_t total = 0;
         for (const std::string& file : content.bundleFiles) {
             std::ifstream in(file, std::ios::binary);
@@ -294,12 +296,22 @@ void ReadAndGunzip(benchmark::State& state, bool compile) {
             if (content.scrambled) LuaFramework::LuaChunkCodec::Scramble(input, key);
             const size_t length = LuaFramework::LuaChunkCodec::Gunzip(input, output);
             total += length;
-            if (L != nullptr) {
-                if (luaL_loadbuffer(L, reinterpret_cast<const char*>(output.data()), length, "chunk") != 0) {
-                    state.SkipWithError(lua_tostring(L, -1));
-                    break;
+            if (L == nullptr) continue;
+            int status = luaL_loadbuffer(L, reinterpret_cast<const char*>(output.data()), length, "chunk");
+            if (status == 0 && work == LuaWork::CompileAndRun) {
+                status = lua_pcall(L, 0, 1, 0);
+                // Kept, as package.loaded keeps a module.
+                if (status == 0) {
+                    std::string name = std::to_string(total);
+                    name.insert(name.begin(), 'm');
+                    lua_setglobal(L, name.c_str());
                 }
+            } else if (status == 0) {
                 lua_pop(L, 1);
+            }
+            if (status != 0) {
+                state.SkipWithError(lua_tostring(L, -1));
+                break;
             }
         }
         if (L != nullptr) lua_close(L);
@@ -310,11 +322,14 @@ void ReadAndGunzip(benchmark::State& state, bool compile) {
     state.SetItemsProcessed(state.iterations() * kBundles * kChunksPerBundle);
 }
 
-void BM_ReadAndGunzipFloor(benchmark::State& state) { ReadAndGunzip(state, false); }
+void BM_ReadAndGunzipFloor(benchmark::State& state) { ReadAndGunzip(state, LuaWork::None); }
 BENCHMARK(BM_ReadAndGunzipFloor)->Arg(kPlain)->Arg(kLuaEncrypted)->Arg(kAllEncrypted)->Unit(benchmark::kMillisecond);
 
-void BM_ReadGunzipAndCompileFloor(benchmark::State& state) { ReadAndGunzip(state, true); }
+void BM_ReadGunzipAndCompileFloor(benchmark::State& state) { ReadAndGunzip(state, LuaWork::Compile); }
 BENCHMARK(BM_ReadGunzipAndCompileFloor)->Arg(kPlain)->Arg(kLuaEncrypted)->Arg(kAllEncrypted)->Unit(benchmark::kMillisecond);
+
+void BM_ReadGunzipCompileAndRunFloor(benchmark::State& state) { ReadAndGunzip(state, LuaWork::CompileAndRun); }
+BENCHMARK(BM_ReadGunzipCompileAndRunFloor)->Arg(kPlain)->Arg(kLuaEncrypted)->Arg(kAllEncrypted)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
