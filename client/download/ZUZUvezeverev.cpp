@@ -245,6 +245,9 @@ void ZUZUvezeverev::UpdateFrame() {
 }
 
 void ZUZUvezeverev::Complete(const std::shared_ptr<DowloadState>& state) {
+    // Every worker has left: nobody is left to cancel. (A cancelled batch
+    // whose grace ran out keeps it, so Close still stops the stragglers.)
+    if (state->RunningWorkers.load() == 0) state->Cts.reset();
     const bool cancelled = state->WatchdogCancelled;
     bool ok = false;
     std::string error;

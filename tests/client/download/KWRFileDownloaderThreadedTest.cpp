@@ -168,16 +168,26 @@ TEST_F(KWRFileDownloaderThreaded, DontWaitStartsBeyondTheLimit) {
 }
 
 TEST_F(KWRFileDownloaderThreaded, ARequestForAWaitingTaskReplacesItsCallbacksAndKeepsItsPlace) {
-    for (const char* name : {"r0", "r1", "r2", "r3", "r4", "a", "b"}) {
+    Gate first;
+    for (const char* name : {"r0", "r1", "r2", "r3", "r4", "a", "b"})
         files.Put(std::string("/pkg/") + name, MakeContent(500, 50));
-        GateGets(std::string("/pkg/") + name);
-    }
+    server.Route("GET", "/pkg/r0", [&](const KilnTests::HttpRequest& request, KilnTests::HttpResponse& res) {
+        first.Pass();
+        files.Serve(request, res);
+    });
+    for (const char* name : {"r1", "r2", "r3", "r4", "a", "b"}) GateGets(std::string("/pkg/") + name);
     for (const char* name : {"r0", "r1", "r2", "r3", "r4", "a", "b"})
         downloader->EnqueueTask(server.Url(std::string("/pkg/") + name), folder.File(name), Result(name), nullptr,
                                 kTries, false, false, 0);
     downloader->EnqueueTask(server.Url("/pkg/a?time=9"), folder.File("a"), Result("a-again"), nullptr, kTries, false,
                             false, 0);
     EXPECT_EQ(downloader->WaitingCount(), 2u);
+
+    // The first free slot goes to "a": its place was kept.
+    first.Open();
+    ASSERT_TRUE(StepUntil([&] { return Count("GET", "/pkg/a") == 1; }));
+    EXPECT_EQ(downloader->WaitingCount(), 1u);
+    EXPECT_EQ(Count("GET", "/pkg/b"), 0u);
     gate.Open();
     ASSERT_TRUE(WaitForResults(7));
     frames.Step(5);
@@ -185,10 +195,7 @@ TEST_F(KWRFileDownloaderThreaded, ARequestForAWaitingTaskReplacesItsCallbacksAnd
     for (const auto& outcome : results) labels.push_back(outcome.label);
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "a"), 0);
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "a-again"), 1);
-    // "a" was still started before "b": its place was kept.
-    std::vector<std::string> order;
-    for (const auto& request : server.Requests()) order.push_back(request.path);
-    EXPECT_LT(std::find(order.begin(), order.end(), "/pkg/a"), std::find(order.begin(), order.end(), "/pkg/b"));
+    EXPECT_EQ(labels.size(), 7u);
 }
 
 TEST_F(KWRFileDownloaderThreaded, ResumesWithARangeFromThePartialLength) {
