@@ -194,7 +194,8 @@ void ZUZUvezeverev::SampleSpeed() {
 
 void ZUZUvezeverev::CheckNoSpeed() {
     const std::shared_ptr<DowloadState> state = m_DownloadState;
-    if (!state || state->WatchdogCancelled) return;
+    // Workers that have all left are done, not stalled: the next tick ends the batch.
+    if (!state || state->WatchdogCancelled || state->RunningWorkers.load() == 0) return;
     // Verifying finished files is progress too, so a batch of large files
     // already on disk is not cancelled while it is being checked.
     const int64_t activity = state->BytesReceived.load() + state->BytesVerified.load();

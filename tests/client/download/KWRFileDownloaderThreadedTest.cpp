@@ -251,6 +251,52 @@ TEST_F(KWRFileDownloaderThreaded, HeadAndRangeAreAskedForOnlyWhenNeeded) {
     }
 }
 
+TEST_F(KWRFileDownloaderThreaded, ACompletePartialFileIsMovedWithoutAGet) {
+    const std::string content = MakeContent(3000, 28);
+    files.Put("/pkg/c.apk", content);
+    const std::string path = folder.File("c.apk");
+    folder.Write("c.apk", "old package");
+    folder.Write("c.apk.temp", content);
+    downloader->EnqueueTask(server.Url("/pkg/c.apk"), path, Result("c"), nullptr, kTries, true, false, 0);
+    ASSERT_TRUE(WaitForResults(1));
+    EXPECT_TRUE(results[0].ok);
+    EXPECT_EQ(KilnTests::ScratchFolder::Read(path), content);
+    EXPECT_EQ(Count("HEAD", "/pkg/c.apk"), 1u);
+    EXPECT_EQ(Count("GET", "/pkg/c.apk"), 0u);
+}
+
+TEST_F(KWRFileDownloaderThreaded, APartialFileTheHeadCanNotVouchForStartsOver) {
+    const std::string content = MakeContent(3000, 29);
+    files.Put("/pkg/v.apk", content);
+    const std::string path = folder.File("v.apk");
+    struct Case {
+        const char* name;
+        bool announceLength;
+        std::string partial;
+    };
+    const Case cases[] = {
+        {"no length announced", false, content.substr(0, 1000)},
+        {"longer than the announced length", true, content + "more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        const bool announce = c.announceLength;
+        server.Route("HEAD", "/pkg/v.apk", [this, announce](const KilnTests::HttpRequest& request,
+                                                            KilnTests::HttpResponse& res) {
+            files.Serve(request, res);
+            if (!announce) res.chunked = true; // no Content-Length
+        });
+        folder.Write("v.apk.temp", c.partial);
+        downloader->EnqueueTask(server.Url("/pkg/v.apk"), path, Result("v"), nullptr, kTries, true, false, 0);
+        ASSERT_TRUE(WaitForResults(1));
+        EXPECT_TRUE(results[0].ok);
+        EXPECT_EQ(KilnTests::ScratchFolder::Read(path), content);
+        EXPECT_EQ(server.LastRequest().method, "GET");
+        EXPECT_FALSE(server.LastRequest().HasHeader("Range"));
+    }
+}
+
 TEST_F(KWRFileDownloaderThreaded, AHeadWithoutLengthSkipsTheStorageCheckAndTheProgress) {
     const std::string content = MakeContent(4000, 24);
     files.Put("/pkg/nl.apk", content);
@@ -353,14 +399,15 @@ TEST_F(KWRFileDownloaderThreaded, AServerIgnoringTheRangeRestartsThePartialFile)
     EXPECT_EQ(Count("GET", "/pkg/ir.apk"), 1u);
 }
 
-TEST_F(KWRFileDownloaderThreaded, AStalledTransferIsAbortedAndCountsAsATry) {
+// The last try here, so the outcome shows the abort (retries are the 404 test's).
+TEST_F(KWRFileDownloaderThreaded, AStalledTransferIsAbortedAsAFailedTry) {
     server.Route("GET", "/pkg/stall.apk", [](const KilnTests::HttpRequest&, KilnTests::HttpResponse& res) {
         res.SetContent(std::string(20000, 's'), "application/octet-stream");
         res.chunked = true;
         res.chunkSize = 100;
         res.chunkDelayMs = 120000;
     });
-    downloader->EnqueueTask(server.Url("/pkg/stall.apk"), folder.File("stall.apk"), Result("stall"), nullptr, 2, false,
+    downloader->EnqueueTask(server.Url("/pkg/stall.apk"), folder.File("stall.apk"), Result("stall"), nullptr, 1, false,
                             false, 0);
     ASSERT_TRUE(StepUntil([&] { return Count("GET", "/pkg/stall.apk") == 1; }));
     frames.set_deltaTime(5.0f);
@@ -368,7 +415,9 @@ TEST_F(KWRFileDownloaderThreaded, AStalledTransferIsAbortedAndCountsAsATry) {
     ASSERT_TRUE(WaitForResults(1));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_FALSE(results[0].ok);
-    EXPECT_EQ(Count("GET", "/pkg/stall.apk"), 2u);
+    EXPECT_EQ(Count("GET", "/pkg/stall.apk"), 1u);
+    EXPECT_GE(frames.clock().MonotonicSeconds(), KWRFileDownloader::kStallTimeoutSeconds);
+    EXPECT_EQ(downloader->CurrentTaskCount(), 0);
 }
 
 TEST_F(KWRFileDownloaderThreaded, RequestsThatCanNotBeSafeAreRefusedAtOnce) {
