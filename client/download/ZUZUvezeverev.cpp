@@ -11,6 +11,7 @@
 #include "kiln/base/Json.h"
 #include "kiln/base/MainThread.h"
 #include "kiln/base/net/HttpClient.h"
+#include "kiln/engine/Debug.h"
 
 #include <algorithm>
 #include <limits>
@@ -139,8 +140,16 @@ void ZUZUvezeverev::Download(const std::vector<std::string>& webAddr,
     for (int i = 0; i < workers; ++i) {
         TaskContext* context = state->m_TaskContexts[static_cast<size_t>(i)].get();
         NoteWorkerStarted();
-        state->Workers.push_back(System::Threading::LongRunningTask::Run(
-            [state, context](System::Threading::CancellationToken) { RunWorker(state, *context); }));
+        try {
+            state->Workers.push_back(System::Threading::LongRunningTask::Run(
+                [state, context](System::Threading::CancellationToken) { RunWorker(state, *context); }));
+        } catch (...) {
+            // No thread for this worker: the others share the queue; with none
+            // at all the next tick ends the batch (its files stay unmoved).
+            NoteWorkerGone();
+            state->RunningWorkers.fetch_sub(1);
+            KilnEngine::Debug::LogException(std::current_exception());
+        }
     }
 }
 
@@ -260,9 +269,13 @@ void ZUZUvezeverev::Complete(const std::shared_ptr<DowloadState>& state) {
             std::lock_guard<std::mutex> guard(state->m_TaskLocker);
             verifyError = state->VerifyError;
         }
+        const int32_t finished = state->FileCountReceived.load();
         if (!verifyError.empty()) {
             // Nothing moves when any file failed its check: the batch stays all or nothing.
             error = std::move(verifyError);
+        } else if (finished != state->TotalFileCountToReceive) {
+            // Only files the workers finished and verified are ever moved.
+            error = System::Format(kNotFinishedError, finished, state->TotalFileCountToReceive);
         } else {
             ok = true;
             // A record listed twice was moved with its first copy.

@@ -70,6 +70,7 @@ public:
     static constexpr const char* kFileSizeError = "File Size Error. Local File Length:{0}, File Bytes:{1}";
     static constexpr const char* kMd5Error = "File MD5 Error. Local File MD5:{0}, File MD5:{1}, File:{2}";
     static constexpr const char* kCancelledError = "Download cancelled.";
+    static constexpr const char* kNotFinishedError = "Download not finished. Files:{0}/{1}";
     static constexpr const char* kUpdateFrameError = "ZUZUvezeverev.UpdateFrame error:";
     static constexpr const char* kUrlFormat = "{0}/{1}?time={2}";
 
@@ -138,8 +139,9 @@ private:
     void DrainResults(DowloadState& state);
     void Complete(const std::shared_ptr<DowloadState>& state);
     static void RunWorker(const std::shared_ptr<DowloadState>& state, TaskContext& context);
-    // Counts a worker in LiveWorkerCount before its thread starts.
+    // Count a worker in LiveWorkerCount before its thread starts, and out as it leaves.
     static void NoteWorkerStarted();
+    static void NoteWorkerGone();
 
     std::shared_ptr<DowloadState> m_DownloadState;
     std::shared_ptr<Timing::Timer> m_NetworkCheckTimer;

@@ -408,11 +408,15 @@ void ZUZUvezeverev::RunWorker(const std::shared_ptr<DowloadState>& statePointer,
     }
     if (leftNormally) context.isTaskFinish = true;
     state.RunningWorkers.fetch_sub(1);
-    s_LiveWorkers.fetch_sub(1);
+    NoteWorkerGone();
 }
 
 void ZUZUvezeverev::NoteWorkerStarted() {
     s_LiveWorkers.fetch_add(1);
+}
+
+void ZUZUvezeverev::NoteWorkerGone() {
+    s_LiveWorkers.fetch_sub(1);
 }
 
 } // namespace Networking
