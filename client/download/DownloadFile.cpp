@@ -51,11 +51,11 @@ std::shared_ptr<DownloadFile> DownloadFile::CreateInside(std::string_view folder
     std::optional<std::string> target = System::IO::OSPath::TryCombineInside(folder, relativePath, &why);
     if (target && *target == System::IO::OSPath::ToForwardSlashes(folder)) {
         target.reset();
-        why = "'" + std::string(relativePath) + "' names the folder itself, not a file in it";
+        why = System::Format("'{0}' names the folder itself, not a file in it", relativePath);
     }
     if (target && !IsPlainFileName(partialFileName)) {
         target.reset();
-        why = "the partial file name '" + std::string(partialFileName) + "' is not a plain file name";
+        why = System::Format("the partial file name '{0}' is not a plain file name", partialFileName);
     }
     if (!target) {
         if (error) *error = why;
