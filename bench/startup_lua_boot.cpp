@@ -1,7 +1,8 @@
 // Lua host start-up: from adding the host to "Main" returning, for 2 000 Lua
 // chunks in 100 bundles that "Main" requires, with the content plain, with
-// Lua encryption (chunks gzipped and scrambled), and with Lua and bundle
-// encryption. The floor for each: reading the same bundle files and
+// Lua encryption (chunks gzipped and scrambled), with Lua and bundle
+// encryption, and the last two again with the chunks compiled to bytecode by
+// the pack tool. The floor for each: reading the same bundle files and
 // gunzipping the same chunk bytes alone, without the host.
 //
 // Two more floors add what Lua itself spends, in a bare Lua state: the same
@@ -12,6 +13,7 @@
 // folder, once per process.
 
 #include "app/pack/ContentPacker.h"
+#include "app/pack/LuaBytecode.h"
 
 #include "startup/assets/AssetItem.h"
 #include "startup/assets/AssetbundleLoader.h"
@@ -62,8 +64,14 @@ constexpr int kFunctionsPerChunk = 24;
 // Frames are stepped back to back while the workers open bundles; give up after this long.
 constexpr std::chrono::seconds kStartBudget{30};
 
-enum Variant { kPlain = 0, kLuaEncrypted = 1, kAllEncrypted = 2 };
-constexpr const char* kVariantNames[] = {"plain", "lua-encrypted", "lua-and-bundles-encrypted"};
+enum Variant { kPlain = 0, kLuaEncrypted = 1, kAllEncrypted = 2, kBytecodeEncrypted = 3, kBytecodeAllEncrypted = 4 };
+constexpr int kVariantCount = 5;
+constexpr const char* kVariantNames[] = {"plain", "lua-encrypted", "lua-and-bundles-encrypted", "bytecode-lua-encrypted",
+                                         "bytecode-lua-and-bundles-encrypted"};
+
+bool LuaEncrypted(Variant variant) { return variant != kPlain; }
+bool BundlesEncrypted(Variant variant) { return variant == kAllEncrypted || variant == kBytecodeAllEncrypted; }
+bool Bytecode(Variant variant) { return variant == kBytecodeEncrypted || variant == kBytecodeAllEncrypted; }
 
 std::string ModuleName(int bundle, int chunk) {
     char name[32];
@@ -130,7 +138,7 @@ private:
         m_Persistent = m_Root + "/persistent";
         fs::create_directories(m_Persistent);
         WriteTree(m_Root + "/src");
-        for (int v = 0; v < 3; ++v) Build(static_cast<Variant>(v));
+        for (int v = 0; v < kVariantCount; ++v) Build(static_cast<Variant>(v));
     }
 
     void Write(const std::string& path, const std::string& text) {
@@ -153,6 +161,7 @@ private:
                 const std::string source = ChunkSource(b, c);
                 Write(src + "/Lua/" + ModuleName(b, c) + ".lua", source);
                 m_Sources.push_back(source);
+                m_Names.push_back(ModuleName(b, c));
             }
         }
     }
@@ -160,24 +169,29 @@ private:
     void Build(Variant variant) {
         VariantContent& out = m_Variants[variant];
         out.streaming = m_Root + "/" + kVariantNames[variant];
-        out.scrambled = variant != kPlain;
+        out.scrambled = LuaEncrypted(variant);
         App::Pack::PackOptions options;
         options.src = m_Root + "/src";
         options.out = out.streaming;
-        options.luaEncrypt = variant != kPlain;
-        options.abEncrypt = variant == kAllEncrypted;
+        options.luaEncrypt = LuaEncrypted(variant);
+        options.abEncrypt = BundlesEncrypted(variant);
+        options.luaBytecode = Bytecode(variant);
         const App::Pack::PackResult packed = App::Pack::ContentPacker(options).Run();
         for (const App::Pack::HotFileEntry& file : packed.files) out.bundleFiles.push_back(out.streaming + "/" + file.path);
         // gzip is deterministic: the codec's encoding is the stored chunk.
-        for (const std::string& source : m_Sources)
-            out.gzipChunks.push_back(out.scrambled ? LuaFramework::LuaChunkCodec::Encode(Bytes(source))
-                                                   : Zipping::GZipCodec::Compress(Bytes(source)));
+        for (size_t i = 0; i < m_Sources.size(); ++i) {
+            std::vector<uint8_t> chunk = Bytes(m_Sources[i]);
+            if (Bytecode(variant)) chunk = App::Pack::LuaBytecode::Compile(chunk, "Lua/" + m_Names[i] + ".lua");
+            out.gzipChunks.push_back(out.scrambled ? LuaFramework::LuaChunkCodec::Encode(chunk)
+                                                   : Zipping::GZipCodec::Compress(chunk));
+        }
     }
 
     std::string m_Root;
     std::string m_Persistent;
     std::vector<std::string> m_Sources;
-    VariantContent m_Variants[3];
+    std::vector<std::string> m_Names;
+    VariantContent m_Variants[kVariantCount];
 };
 
 void Configure(const Content& content, Variant variant) {
@@ -187,9 +201,9 @@ void Configure(const Content& content, Variant variant) {
     KilnEngine::Application::Configure(settings);
     AppConst::ResBundleMode = true;
     AppConst::LuaBundleMode = true;
-    AppConst::IsLuaEncrypt = variant != kPlain;
-    AppConst::IsAbEncrypt = variant == kAllEncrypted;
-    KilnEngine::AssetBundle::SetAssetBundleDecryptKey(variant == kAllEncrypted ? AppConst::AbSxsd() : "");
+    AppConst::IsLuaEncrypt = LuaEncrypted(variant);
+    AppConst::IsAbEncrypt = BundlesEncrypted(variant);
+    KilnEngine::AssetBundle::SetAssetBundleDecryptKey(BundlesEncrypted(variant) ? AppConst::AbSxsd() : "");
     ConfigAssetTypes::Register();
 }
 
@@ -270,7 +284,7 @@ void BM_HostStartToMain(benchmark::State& state) {
     state.counters["frames"] =
         benchmark::Counter(static_cast<double>(frames) / static_cast<double>(std::max<int64_t>(1, state.iterations())));
 }
-BENCHMARK(BM_HostStartToMain)->Arg(kPlain)->Arg(kLuaEncrypted)->Arg(kAllEncrypted)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostStartToMain)->DenseRange(kPlain, kBytecodeAllEncrypted)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The floors: the same files read whole, the same chunk bytes descrambled
 // (when scrambled) and gunzipped into one reused buffer, and then, by
@@ -323,13 +337,13 @@ void ReadAndGunzip(benchmark::State& state, LuaWork work) {
 }
 
 void BM_ReadAndGunzipFloor(benchmark::State& state) { ReadAndGunzip(state, LuaWork::None); }
-BENCHMARK(BM_ReadAndGunzipFloor)->Arg(kPlain)->Arg(kLuaEncrypted)->Arg(kAllEncrypted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndGunzipFloor)->DenseRange(kPlain, kBytecodeAllEncrypted)->Unit(benchmark::kMillisecond);
 
 void BM_ReadGunzipAndCompileFloor(benchmark::State& state) { ReadAndGunzip(state, LuaWork::Compile); }
-BENCHMARK(BM_ReadGunzipAndCompileFloor)->Arg(kPlain)->Arg(kLuaEncrypted)->Arg(kAllEncrypted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGunzipAndCompileFloor)->DenseRange(kPlain, kBytecodeAllEncrypted)->Unit(benchmark::kMillisecond);
 
 void BM_ReadGunzipCompileAndRunFloor(benchmark::State& state) { ReadAndGunzip(state, LuaWork::CompileAndRun); }
-BENCHMARK(BM_ReadGunzipCompileAndRunFloor)->Arg(kPlain)->Arg(kLuaEncrypted)->Arg(kAllEncrypted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGunzipCompileAndRunFloor)->DenseRange(kPlain, kBytecodeAllEncrypted)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

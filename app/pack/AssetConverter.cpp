@@ -1,5 +1,6 @@
 #include "app/pack/AssetConverter.h"
 
+#include "app/pack/LuaBytecode.h"
 #include "app/pack/PackError.h"
 
 #include "startup/lua/LuaChunkCodec.h"
@@ -44,6 +45,7 @@ constexpr const char* kSettingsValueKey = "value";
 constexpr const char* kMaterialShaderKey = "shader";
 constexpr const char* kMaterialTexturesKey = "textures";
 constexpr uint8_t kLineFeed = '\n';
+constexpr std::string_view kLuaExtension = ".lua";
 
 std::string_view AsText(const std::vector<uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -135,6 +137,8 @@ PackedAsset AssetConverter::Convert(ContentFile file) const {
         asset.typeName = KilnEngine::LuaObject::AssetTypeName;
         std::vector<uint8_t> chunk = std::move(file.bytes);
         if (chunk.empty()) chunk.push_back(kLineFeed);
+        if (m_LuaBytecode && System::StringUtil::EndsWithIgnoreCase(file.path, kLuaExtension))
+            chunk = LuaBytecode::Compile(chunk, file.path);
         if (m_LuaEncrypt) {
             if (chunk.size() > LuaFramework::LuaChunkCodec::kMaxDecodedBytes)
                 throw PackError("Lua file '" + file.path + "' has " + std::to_string(chunk.size()) +

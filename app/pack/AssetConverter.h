@@ -2,8 +2,10 @@
 // AssetConverter: one content file as the asset a bundle stores, chosen by
 // its extension (any case):
 //
-//   .lua .proto         LuaObject; with Lua encryption gzipped and scrambled
-//                       (LuaChunkCodec::Encode, what the Lua host undoes)
+//   .lua .proto         LuaObject; .lua compiled to bytecode when asked
+//                       (LuaBytecode); with Lua encryption gzipped and
+//                       scrambled (LuaChunkCodec::Encode, what the Lua host
+//                       undoes)
 //   .png                Texture2D (must decode as PNG)
 //   .prefab             Prefab (prefab JSON, PrefabFormat.h)
 //   .mat                Material (the engine's material JSON)
@@ -54,7 +56,8 @@ class AssetConverter {
 public:
     static constexpr std::string_view kAssetPrefix = "Assets/";
 
-    explicit AssetConverter(bool luaEncrypt) : m_LuaEncrypt(luaEncrypt) {}
+    explicit AssetConverter(bool luaEncrypt, bool luaBytecode = false)
+        : m_LuaEncrypt(luaEncrypt), m_LuaBytecode(luaBytecode) {}
 
     static AssetKind KindOf(std::string_view path);
     // Takes the file's bytes over.
@@ -62,6 +65,7 @@ public:
 
 private:
     bool m_LuaEncrypt;
+    bool m_LuaBytecode;
 };
 
 } // namespace App::Pack

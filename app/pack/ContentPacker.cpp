@@ -258,7 +258,7 @@ PackResult ContentPacker::Run() {
     }
 
     // Every file placed in its bundle.
-    const AssetConverter converter(m_Options.luaEncrypt);
+    const AssetConverter converter(m_Options.luaEncrypt, m_Options.luaBytecode);
     std::map<std::string, BundlePlan> bundles;
     std::unordered_map<std::string, std::string> bundleOfName; // asset name -> bundle
     std::unordered_map<std::string, std::string> nameOfLower;  // lower-case asset name -> asset name

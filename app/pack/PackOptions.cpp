@@ -19,7 +19,7 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"--src", Kind::Value},         {"--out", Kind::Value},         {"--app-version", Kind::Value},
     {"--hot-version", Kind::Value}, {"--previous", Kind::Value},    {"--keys", Kind::Value},
-    {"--lua-encrypt", Kind::Flag},  {"--ab-encrypt", Kind::Flag},   {"--clean", Kind::Flag},
+    {"--lua-encrypt", Kind::Flag},  {"--lua-bytecode", Kind::Flag}, {"--ab-encrypt", Kind::Flag},   {"--clean", Kind::Flag},
     {"--quiet", Kind::Flag},        {"--help", Kind::Help},         {"-h", Kind::Help},
 };
 
@@ -65,6 +65,7 @@ void Assign(PackOptions& options, std::string_view name, std::string value) {
     else if (name == "--previous") options.previousList = std::move(value);
     else if (name == "--keys") options.keysFile = std::move(value);
     else if (name == "--lua-encrypt") options.luaEncrypt = true;
+    else if (name == "--lua-bytecode") options.luaBytecode = true;
     else if (name == "--ab-encrypt") options.abEncrypt = true;
     else if (name == "--clean") options.clean = true;
     else if (name == "--quiet") options.quiet = true;
@@ -134,6 +135,7 @@ std::string PackCommandLine::Usage() {
            std::string(PackOptions::kDefaultHotVersion) +
            ")\n"
            "  --lua-encrypt        gzip and scramble Lua chunks and proto files\n"
+           "  --lua-bytecode       compile Lua chunks to bytecode (faster start; syntax errors stop the build)\n"
            "  --ab-encrypt         encrypt every bundle with the client's bundle key\n"
            "  --previous FILE      the last release's files.bin: unchanged files keep their version\n"
            "  --keys FILE          key material as JSON {\"Code1\", \"CodeBackup\", \"RealKeyDigits\"}\n"

@@ -3,7 +3,7 @@
 // line. Options take their value as the next argument or after "=":
 //
 //   kiln-pack --src DIR --out DIR [--app-version V] [--hot-version N]
-//             [--lua-encrypt] [--ab-encrypt] [--previous FILE] [--keys FILE]
+//             [--lua-encrypt] [--lua-bytecode] [--ab-encrypt] [--previous FILE] [--keys FILE]
 //             [--clean] [--quiet] [--help]
 //
 // --src and --out are required. The hot version is a whole number (the
@@ -27,6 +27,8 @@ struct PackOptions {
     std::string hotVersion = kDefaultHotVersion;
     // Lua chunks and proto files gzipped and scrambled (LuaChunkCodec).
     bool luaEncrypt = false;
+    // Lua chunks compiled to LuaJIT bytecode (LuaBytecode); proto files stay text.
+    bool luaBytecode = false;
     // Every bundle sealed with the client's bundle key (AppConst::AbSxsd).
     bool abEncrypt = false;
     // The last release's "files.bin": unchanged files keep their version.

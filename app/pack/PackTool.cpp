@@ -72,7 +72,8 @@ void PrintSummary(const PackOptions& options, const PackResult& result, std::ost
     out << kToolName << ": " << result.assetCount << " assets in " << result.bundles.size() - 1
         << " bundles and the manifest bundle, " << rewritten << " written, "
         << result.bundles.size() - rewritten << " unchanged"
-        << (options.luaEncrypt ? ", Lua encrypted" : "") << (options.abEncrypt ? ", bundles encrypted" : "") << '\n';
+        << (options.luaBytecode ? ", Lua compiled" : "") << (options.luaEncrypt ? ", Lua encrypted" : "")
+        << (options.abEncrypt ? ", bundles encrypted" : "") << '\n';
     out << kToolName << ": files.bin lists " << result.files.size() << " files, hot version " << options.hotVersion
         << "; version.bin app_ver " << options.appVersion << " -> " << options.out << '\n';
     for (const std::string& removed : result.removed) out << kToolName << ": removed stale " << removed << '\n';

@@ -14,7 +14,7 @@ PackCommandLine::Result Parse(std::vector<std::string> args) { return PackComman
 
 TEST(PackCommandLine, ReadsEveryOptionInBothForms) {
     const auto result = Parse({"--src", "content", "--out=build/out", "--app-version", "2.3.4", "--hot-version=17",
-                               "--lua-encrypt", "--ab-encrypt", "--previous", "old/files.bin", "--keys=k.json",
+                               "--lua-encrypt", "--lua-bytecode", "--ab-encrypt", "--previous", "old/files.bin", "--keys=k.json",
                                "--clean", "--quiet"});
     ASSERT_TRUE(result.options) << result.error;
     const PackOptions& o = *result.options;
@@ -23,6 +23,7 @@ TEST(PackCommandLine, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(o.appVersion, "2.3.4");
     EXPECT_EQ(o.hotVersion, "17");
     EXPECT_TRUE(o.luaEncrypt);
+    EXPECT_TRUE(o.luaBytecode);
     EXPECT_TRUE(o.abEncrypt);
     EXPECT_EQ(o.previousList, "old/files.bin");
     EXPECT_EQ(o.keysFile, "k.json");

@@ -4,6 +4,8 @@
 
 #include "PackTestSupport.h"
 
+#include "app/pack/LuaBytecode.h"
+
 #include "startup/lua/LuaHostTestSupport.h"
 
 #include "luart/LuaException.h"
@@ -34,11 +36,13 @@ const char* const kUtil = "return { answer = 42 }\n";
 const char* const kProto = "syntax = \"proto3\";\nmessage Login { string name = 1; }\n";
 const char* const kHello = "h\xC3\xA9llo, w\xC3\xB6rld\n";
 
-// (Lua encryption, bundle encryption)
-class PackRoundTrip : public LuaHostTests::LuaHostTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
+// (Lua encryption, bundle encryption, Lua bytecode)
+class PackRoundTrip : public LuaHostTests::LuaHostTest,
+                      public ::testing::WithParamInterface<std::tuple<bool, bool, bool>> {
 protected:
     bool LuaEncrypt() const { return std::get<0>(GetParam()); }
     bool AbEncrypt() const { return std::get<1>(GetParam()); }
+    bool Bytecode() const { return std::get<2>(GetParam()); }
 
     void WriteSource(const std::string& relative, const std::string& content) const {
         source.Write(relative, content);
@@ -64,6 +68,7 @@ protected:
         std::vector<std::string> args{"--src", source.Path(), "--out", StreamingFolder(), "--quiet"};
         if (LuaEncrypt()) args.push_back("--lua-encrypt");
         if (AbEncrypt()) args.push_back("--ab-encrypt");
+        if (Bytecode()) args.push_back("--lua-bytecode");
         std::ostringstream out;
         std::ostringstream err;
         ASSERT_EQ(PackTool::Run(args, out, err), PackTool::kExitSuccess) << err.str();
@@ -132,9 +137,15 @@ TEST_P(PackRoundTrip, ChunksAndProtoFilesReadBackThroughTheHostsLoaders) {
         const uint8_t* bytes = chunks.ReadFile(name, length);
         return bytes ? std::string(reinterpret_cast<const char*>(bytes), length) : std::string("<none>");
     };
-    EXPECT_EQ(read("main/Main"), kMain);
-    EXPECT_EQ(read("Lua/main/Main.lua"), kMain);
-    EXPECT_EQ(read("game/util"), kUtil);
+    if (Bytecode()) {
+        const std::string main = read("main/Main");
+        EXPECT_TRUE(App::Pack::LuaBytecode::IsBytecode({reinterpret_cast<const uint8_t*>(main.data()), main.size()}));
+        EXPECT_EQ(read("Lua/main/Main.lua"), main);
+    } else {
+        EXPECT_EQ(read("main/Main"), kMain);
+        EXPECT_EQ(read("Lua/main/Main.lua"), kMain);
+        EXPECT_EQ(read("game/util"), kUtil);
+    }
     EXPECT_EQ(read("game/absent"), "<none>");
 
     Assets::Scripts::LoadProtoFileUtils& protos = Assets::Scripts::LoadProtoFileUtils::Instance();
@@ -163,11 +174,25 @@ TEST_P(PackRoundTrip, TheHostStartsFromThePackedContentAndMainRuns) {
         EXPECT_NE(entry.type, KilnEngine::LogType::Error) << entry.condition;
 }
 
-std::string ParamName(const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
-    return std::string(std::get<0>(info.param) ? "LuaEncrypted" : "LuaPlain") +
-           (std::get<1>(info.param) ? "BundlesEncrypted" : "BundlesPlain");
+TEST_P(PackRoundTrip, ErrorsInPackedChunksNameTheirFileAndLine) {
+    WriteSource("Lua/game/faulty.lua", "local M = {}\nfunction M.fail()\n  error('boom')\nend\nreturn M\n");
+    PackContent();
+    const KilnEngine::Ref<Manager::LuaManager> host = ManagerBuilder::Get<Manager::LuaManager>();
+    ASSERT_TRUE(StepUntil([&host] { return host->LuaState() && host->LuaState()->IsStarted(); }));
+    try {
+        host->LuaState()->DoString(R"(local ok, message = pcall(require("game/faulty").fail)
+assert(not ok and message:find("game/faulty.lua:3: boom", 1, true), tostring(message)))");
+    } catch (const LuaInterface::LuaException& error) {
+        ADD_FAILURE() << error.Message();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, PackRoundTrip, ::testing::Combine(::testing::Bool(), ::testing::Bool()), ParamName);
+std::string ParamName(const ::testing::TestParamInfo<std::tuple<bool, bool, bool>>& info) {
+    return std::string(std::get<0>(info.param) ? "LuaEncrypted" : "LuaPlain") +
+           (std::get<1>(info.param) ? "BundlesEncrypted" : "BundlesPlain") + (std::get<2>(info.param) ? "Bytecode" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, PackRoundTrip,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Bool()), ParamName);
 
 } // namespace

@@ -266,6 +266,8 @@ TEST_F(PackToolTest, ContentFaultsAreClearErrorsAndWriteNothing) {
              t.Write("Lua/big.lua", std::string(LuaFramework::LuaChunkCodec::kMaxDecodedBytes + 1, ' '));
          },
          "the client decodes at most 2097152", {"--lua-encrypt"}},
+        {"Lua syntax", [](PackToolTest& t) { t.Write("Lua/game/bad.lua", "local = 1\n"); },
+         "Lua file 'Lua/game/bad.lua' does not compile: game/bad.lua:1:", {"--lua-bytecode"}},
         {"out is a file", [](PackToolTest& t) { t.folder.Write("out", "x"); }, "exists and is not a folder"},
         {"out inside src", [](PackToolTest&) {}, "lies inside the source folder", {"--out", "IGNORED"}},
         {"missing previous list", [](PackToolTest&) {}, "previous list", {"--previous", "/nonexistent/files.bin"}},
