@@ -1,0 +1,46 @@
+#pragma once
+// Networking::ISocketClient: what the game connection needs of a transport.
+// A transport connects, reports at most one status per attempt through its
+// connect callback (CONNECTED, FAILED or, for the WebSocket transports,
+// TIMED_OUT; a drop after connecting is only seen through Connected()),
+// sends the bytes of each record as they are, and hands every chunk of
+// received bytes to its receive callback. It knows nothing of frames.
+//
+// The callbacks are given to the transport's constructor:
+//   onConnect(status)        - on a transport thread (TCP, WebSocket) or the
+//                              main thread (browser WebSocket, or a TCP
+//                              connect that can not even start);
+//   onReceive(bytes, count)  - the first `count` bytes are new data, valid
+//                              only during the call; on the transport's
+//                              thread for TCP and WebSocket.
+// A transport's destructor closes it and waits for its threads, so no
+// callback runs after the transport is gone.
+
+#include "client/gameserver/IMessageData.h"
+#include "client/gameserver/transport/ConnectStatus.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Networking {
+
+class ISocketClient {
+public:
+    using ConnectCallback = std::function<void(ConnectStatus status)>;
+    using ReceiveCallback = std::function<void(const uint8_t* bytes, int count)>;
+
+    virtual ~ISocketClient() = default;
+
+    virtual void Close() = 0;
+    virtual void Connect(const std::string& host, int port, int timeoutMillis) = 0;
+    virtual bool Connected() = 0;
+    virtual void Reconnect() = 0;
+    // Takes the record; its Complete runs once its bytes are copied out.
+    virtual void Send(std::unique_ptr<IMessageData> data) = 0;
+    // Once per frame on the main thread.
+    virtual void Update() = 0;
+};
+
+} // namespace Networking
