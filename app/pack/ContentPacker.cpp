@@ -3,6 +3,7 @@
 #include "app/pack/AssetConverter.h"
 #include "app/pack/BundleNaming.h"
 #include "app/pack/ContentTree.h"
+#include "app/pack/ListSigner.h"
 #include "app/pack/PackError.h"
 
 #include "foundation/config/AppConst.h"
@@ -239,6 +240,9 @@ std::string Md5Hex(std::span<const uint8_t> bytes) {
 PackResult ContentPacker::Run() {
     PackResult result;
     CheckFolders(m_Options);
+    // A bad key stops the build before anything is written.
+    std::optional<ListSigner> signer;
+    if (m_Options.signKeyFile) signer.emplace(*m_Options.signKeyFile);
 
     std::unordered_map<std::string, HotFileEntry> previous;
     if (m_Options.previousList) {
@@ -361,7 +365,20 @@ PackResult ContentPacker::Run() {
     }
     emit(manifestName, manifestPlan, manifestWriter.ToBytes());
 
-    WriteFile(out / HotFileList::kFileName, HotFileList::Encode(result.files));
+    const std::vector<uint8_t> list = HotFileList::Encode(result.files);
+    WriteFile(out / HotFileList::kFileName, list);
+    const fs::path signature = out / ListSigner::kSignatureFileName;
+    if (signer) {
+        WriteFile(signature, signer->Sign(list));
+        result.publicKeyBase64 = signer->PublicKeyBase64();
+    } else if (fs::exists(signature, ec)) {
+        std::error_code removeError;
+        if (!fs::remove(signature, removeError))
+            throw PackError("cannot remove the stale signature '" + signature.generic_string() +
+                            "': " + removeError.message());
+        result.warnings.push_back(std::string("removed the stale ") + ListSigner::kSignatureFileName +
+                                  " (this build is not signed)");
+    }
     std::sort(result.files.begin(), result.files.end(),
               [](const HotFileEntry& a, const HotFileEntry& b) { return a.path < b.path; });
 

@@ -8,6 +8,9 @@
 //                       dependencies, direct and transitive
 //   <out>/files.bin     the hot-update list of every file above (HotFileList)
 //   <out>/version.bin   the version record: app_ver, hot_ver, cfg_ver "0"
+//   <out>/files.bin.sig with --sign-key: the list's detached Ed25519
+//                       signature (ListSigner); an unsigned build removes
+//                       a stale one, which would no longer match
 //
 // Single-file folders come from the content's own settings asset
 // "Prefabs/base_settings/UpdatableGameConfig.asset" (its SingleFileAbPathes).
@@ -50,6 +53,7 @@ struct PackResult {
     std::vector<HotFileEntry> files;   // as listed in files.bin
     std::vector<std::string> warnings;
     std::vector<std::string> removed;  // stale bundles removed by --clean
+    std::string publicKeyBase64;       // with --sign-key: the key the list verifies with
     size_t assetCount = 0;
 };
 

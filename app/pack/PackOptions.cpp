@@ -19,6 +19,7 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"--src", Kind::Value},         {"--out", Kind::Value},         {"--app-version", Kind::Value},
     {"--hot-version", Kind::Value}, {"--previous", Kind::Value},    {"--keys", Kind::Value},
+    {"--sign-key", Kind::Value},
     {"--lua-encrypt", Kind::Flag},  {"--lua-bytecode", Kind::Flag}, {"--ab-encrypt", Kind::Flag},   {"--clean", Kind::Flag},
     {"--quiet", Kind::Flag},        {"--help", Kind::Help},         {"-h", Kind::Help},
 };
@@ -64,6 +65,7 @@ void Assign(PackOptions& options, std::string_view name, std::string value) {
     else if (name == "--hot-version") options.hotVersion = std::move(value);
     else if (name == "--previous") options.previousList = std::move(value);
     else if (name == "--keys") options.keysFile = std::move(value);
+    else if (name == "--sign-key") options.signKeyFile = std::move(value);
     else if (name == "--lua-encrypt") options.luaEncrypt = true;
     else if (name == "--lua-bytecode") options.luaBytecode = true;
     else if (name == "--ab-encrypt") options.abEncrypt = true;
@@ -140,6 +142,7 @@ std::string PackCommandLine::Usage() {
            "  --previous FILE      the last release's files.bin: unchanged files keep their version\n"
            "  --keys FILE          key material as JSON {\"Code1\", \"CodeBackup\", \"RealKeyDigits\"}\n"
            "                       instead of the values built into the tool\n"
+           "  --sign-key FILE      PEM Ed25519 private key: signs files.bin into files.bin.sig\n"
            "  --clean              remove .ab files in --out that this build did not write\n"
            "  --quiet              print only warnings and errors\n"
            "  --help               this text\n"

@@ -36,6 +36,9 @@ struct PackOptions {
     // JSON file with the key material (Code1, CodeBackup, RealKeyDigits)
     // instead of the values compiled into the tool.
     std::optional<std::string> keysFile;
+    // PEM Ed25519 private key: "files.bin" gets the detached signature
+    // "files.bin.sig" (64 raw bytes over its exact bytes).
+    std::optional<std::string> signKeyFile;
     // Removes ".ab" files in the output folder that this build did not write.
     bool clean = false;
     // Only errors and warnings are printed.

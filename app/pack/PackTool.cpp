@@ -76,6 +76,8 @@ void PrintSummary(const PackOptions& options, const PackResult& result, std::ost
         << (options.abEncrypt ? ", bundles encrypted" : "") << '\n';
     out << kToolName << ": files.bin lists " << result.files.size() << " files, hot version " << options.hotVersion
         << "; version.bin app_ver " << options.appVersion << " -> " << options.out << '\n';
+    if (!result.publicKeyBase64.empty())
+        out << kToolName << ": files.bin signed into files.bin.sig, public key " << result.publicKeyBase64 << '\n';
     for (const std::string& removed : result.removed) out << kToolName << ": removed stale " << removed << '\n';
 }
 

@@ -1,0 +1,55 @@
+#include "app/devserver/DevServerTool.h"
+
+#include "app/devserver/DevServer.h"
+#include "app/devserver/DevServerOptions.h"
+
+#include "kiln/base/Exceptions.h"
+
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+namespace App::DevServer {
+
+namespace {
+constexpr const char* kToolName = "kiln-devserver";
+}
+
+int DevServerTool::Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                       const std::function<void()>& waitForStop) {
+    DevServerCommandLine::Result line = DevServerCommandLine::Parse(args);
+    if (line.help) {
+        out << DevServerCommandLine::Usage();
+        return kExitSuccess;
+    }
+    if (!line.settings) {
+        err << kToolName << ": " << line.error << '\n' << "Run '" << kToolName << " --help' for the options.\n";
+        return kExitError;
+    }
+    DevServerSettings settings = std::move(*line.settings);
+    std::error_code ec;
+    if (!std::filesystem::exists(settings.root, ec)) {
+        err << kToolName << ": the root folder '" << settings.root.string() << "' does not exist\n";
+        return kExitError;
+    }
+    if (!std::filesystem::is_directory(settings.root, ec)) {
+        err << kToolName << ": the root '" << settings.root.string() << "' is not a folder\n";
+        return kExitError;
+    }
+    if (line.log) settings.log = &err;
+    try {
+        DevServer server(std::move(settings));
+        server.Start();
+        out << kListeningPrefix << server.Url() << std::endl;
+        if (waitForStop) waitForStop();
+        server.Stop();
+        return kExitSuccess;
+    } catch (const System::Exception& e) {
+        err << kToolName << ": " << e.Message() << '\n';
+    } catch (const std::exception& e) {
+        err << kToolName << ": " << e.what() << '\n';
+    }
+    return kExitError;
+}
+
+} // namespace App::DevServer

@@ -1,0 +1,26 @@
+#pragma once
+// DevServerTool: kiln-devserver's run around DevServer: parse the command
+// line, start listening, print "kiln-devserver listening on URL" (flushed),
+// wait until told to stop, stop cleanly. Errors print one line naming what
+// to fix and give exit status 2.
+
+#include <functional>
+#include <iosfwd>
+#include <span>
+#include <string>
+
+namespace App::DevServer {
+
+class DevServerTool {
+public:
+    static constexpr int kExitSuccess = 0;
+    static constexpr int kExitError = 2;
+    static constexpr const char* kListeningPrefix = "kiln-devserver listening on ";
+
+    // `args` without the program name. `waitForStop` blocks until the server
+    // is to stop (the executable waits for SIGINT/SIGTERM).
+    static int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                   const std::function<void()>& waitForStop);
+};
+
+} // namespace App::DevServer
