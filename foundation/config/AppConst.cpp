@@ -425,6 +425,7 @@ void AppConst::ResetForTests() {
     IsAbEncrypt = false;
     TestDouyinDiamondPay = false;
     IsProtocolAccepted = false;
+    HotFilesPublicKey.reset();
     s_BaseConfigPath.reset();
     s_RemoteVer.reset();
     s_RemoteVerMade = false;

@@ -107,6 +107,9 @@ public:
     static inline bool IsAbEncrypt = false;
     static inline bool TestDouyinDiamondPay = false;
     static inline bool IsProtocolAccepted = false;
+    // Base64 of the raw 32-byte Ed25519 key that signs the hot-update list
+    // ("files.bin.sig"); null or empty: lists are not checked (development).
+    static inline std::optional<std::string> HotFilesPublicKey;
     // Set by InitBaseDir.
     static inline std::optional<std::string> s_BaseConfigPath;
 

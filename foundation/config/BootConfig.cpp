@@ -38,6 +38,7 @@ void BootConfig::Awake() {
     AppConst::IsLuaEncrypt = luaEncrypt;
     AppConst::IsAbEncrypt = abEncrypt;
     AppConst::IsWebGlHasPcAssets = webglHasPcAssets;
+    AppConst::HotFilesPublicKey = hotfiles_public_key;
 
     AppConst::ResetRemoteConf(region_id);
 }

@@ -54,6 +54,8 @@ struct BootConfigFields {
     bool webglHasPcAssets = false;
     std::optional<std::string> _cdnVersionMapping;
     std::optional<RemoteConfigList> local_configs;
+    // Base64 of the Ed25519 public key of signed hot-update lists; null or empty: unsigned (development).
+    std::optional<std::string> hotfiles_public_key;
 };
 
 class BootConfig : public KilnEngine::MonoBehaviour, public BootConfigFields {
@@ -106,6 +108,7 @@ struct System::Json::Schema<BootConfigFields> {
             Field("_selectSrvSimulate", &F::_selectSrvSimulate),
             Field("webglHasPcAssets", &F::webglHasPcAssets),
             Field("_cdnVersionMapping", &F::_cdnVersionMapping),
-            Field("local_configs", &F::local_configs)};
+            Field("local_configs", &F::local_configs),
+            Field("hotfiles_public_key", &F::hotfiles_public_key)};
     }
 };

@@ -254,6 +254,7 @@ void UpdateHelper::SetFileRemoverForTests(FileRemover remover) {
 
 void UpdateHelper::ResetForTests() {
     s_IsHealthAdvicePlayFinish = false;
+    s_PathToHotFileInfo = HotFileList();
     HealthAdviceCallback() = System::Action<>();
     Remover() = FileRemover(&RemoveFile);
 }

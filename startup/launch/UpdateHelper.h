@@ -1,8 +1,9 @@
 #pragma once
 // UpdateHelper: the launcher's utilities, also called by the Lua game
 // (every operation but ShowAlert): the built-in alert box, clearing the game
-// cache, forgetting the saved language, the health-advice flag and the
-// version comparison.
+// cache, forgetting the saved language, the health-advice flag, the
+// version comparison, the hot-update list parser and the missing-file check
+// (UpdateHelperHotFiles.cpp).
 //
 // Folder emptying deletes every file in the folder and its subfolders (the
 // folders stay; symbolic links are removed, never followed). A failing
@@ -15,10 +16,13 @@
 #include "kiln/base/Delegate.h"
 #include "kiln/engine/Ref.h"
 #include "startup/launch/AlertPanel.h"
+#include "startup/launch/CheckMissingFileOpt.h"
+#include "startup/launch/HotFileList.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,11 +93,42 @@ public:
     // as both have; false at equality and when either text is empty.
     static bool IsLocalAppVerGreaterThan(const OptionalText& otherVer, const OptionalText& baseVer);
 
+    // ---- Hot-update list ----
+    static constexpr const char* kRefusedListLog = "UpdateHelper.GenPathToHotFileInfo> refused list: ";
+    static constexpr const char* kMissingFilesLog = "UpdateHelper.CheckMissingFiles> ";
+    // Time-outs and attempts of the packaged version file's read.
+    static constexpr int kPackagedReadRequestTimeoutMillis = 4000;
+    static constexpr int kPackagedReadReadWriteTimeoutMillis = 6000;
+    static constexpr int kPackagedReadRetryCount = 1;
+    static constexpr int kPackagedReadRetryIntervalMs = 0;
+
+    // The list of the text (see HotFileListParser), in line order. A list
+    // that can't be trusted gives an empty table (logged as an error).
+    static HotFileList GenPathToHotFileInfo(const std::string& content);
+    // Replaces s_PathToHotFileInfo.
+    static void SetPathToHotFileInfo(HotFileList table);
+    // The remote list of the last check that found files to download
+    // (empty at start). Main thread only.
+    static inline HotFileList s_PathToHotFileInfo;
+
+    // Whether a patch file of the saved list is missing or damaged, as
+    // opt->callback(bool) on the main thread (never inside the call unless
+    // the answer is false at once):
+    // - false at once on the browser build and while whitelist-testing;
+    // - false when the packaged "version.bin" can't be read or parsed, or
+    //   the remote hot version (AppConst::RemoteHotVer) equals its hot_ver,
+    //   is "0", "-1" or unknown;
+    // - otherwise opt's patchRoot, _delegator and localVer are filled and
+    //   the saved list is scanned on a pool worker (HotFileListScan, lines
+    //   above the packaged hot version only); the answer comes back through
+    //   DelegateManager. A null opt does nothing (logged).
+    static void CheckMissingFiles(std::shared_ptr<CheckMissingFileOpt> opt);
+
     // The deletion EmptyFolder uses, replaceable so tests can make one fail.
     using FileRemover = std::function<bool(const std::filesystem::path& file, std::error_code& error)>;
     static void SetFileRemoverForTests(FileRemover remover);
 
-    // The flag, the callback and the file remover back to their defaults.
+    // The flag, the callback, the hot-update table and the file remover back to their defaults.
     static void ResetForTests();
 
 private:

@@ -31,6 +31,7 @@ constexpr const char* kFullBoot = R"({
   "whitelist": ["qa:dev-1"], "ForceReviewMode": true, "TestDouyinDiamondPay": true,
   "developLogicSrv": "logic-3", "luaEncrypt": true, "abEncrypt": true, "isReleaseBuild": true,
   "_selectSrvSimulate": true, "webglHasPcAssets": true, "_cdnVersionMapping": "cdn-2",
+  "hotfiles_public_key": "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=",
   "local_configs": [
     {"region_id": 1, "login_server": "one"},
     {"region_id": 2, "login_server": "two", "sdk_mode": true, "report_mode": true,
@@ -64,6 +65,7 @@ TEST_F(BootConfigTest, MissingAndNullMembersKeepTheDefaults) {
     EXPECT_EQ(fields.http_readwrite_timeout_millis, 7000);
     EXPECT_EQ(BootConfig::ReadFields(Json("{}")).branch, "master");
     EXPECT_EQ(fields.local_configs, std::nullopt);
+    EXPECT_EQ(fields.hotfiles_public_key, std::nullopt) << "no key: development, lists are not checked";
 }
 
 TEST_F(BootConfigTest, AWrongTypeNamesItsMemberAndAddsNothing) {
@@ -100,6 +102,7 @@ TEST_F(BootConfigTest, WakingCopiesIntoAppConstAndAppliesTheRegion) {
     EXPECT_TRUE(AppConst::IsAbEncrypt);
     EXPECT_TRUE(AppConst::IsWebGlHasPcAssets);
     EXPECT_FALSE(AppConst::TestDouyinDiamondPay);
+    EXPECT_EQ(AppConst::HotFilesPublicKey, "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");
 
     // Region 2 is applied, SDK mode holds in a player, so HTTP-DNS stays on.
     ASSERT_EQ(AppConst::RemoteConfigs->size(), 2u);
@@ -108,6 +111,9 @@ TEST_F(BootConfigTest, WakingCopiesIntoAppConstAndAppliesTheRegion) {
     EXPECT_TRUE(AppConst::HttpDnsMode);
     EXPECT_EQ(httpDns->calls, 1);
     EXPECT_EQ(reports->urls, std::vector<std::optional<std::string>>{"https://report"});
+
+    AppConst::ResetForTests();
+    EXPECT_EQ(AppConst::HotFilesPublicKey, std::nullopt);
 }
 
 TEST_F(BootConfigTest, TimeOutFloorsAndUpdateModeForcesTheBundleModes) {
