@@ -1,12 +1,20 @@
 #include "app/LauncherConsole.h"
 
+#include "startup/launch/AlertPanel.h"
 #include "startup/launch/UpdateUI.h"
+
+#include "foundation/manager/SaveManager.h"
 
 #include "kiln/engine/Object.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <ostream>
+#include <string_view>
+#include <tuple>
 
 namespace App {
 
@@ -18,7 +26,65 @@ constexpr const char* kSeparator = "  ";
 constexpr const char* kRedraw = "\r\x1b[K";
 
 bool ActiveInHierarchy(const KilnEngine::Ref<KilnEngine::SceneObject>& go) { return go && go->activeInHierarchy(); }
+
+constexpr int64_t kKiB = 1024;
+constexpr int64_t kMiB = 1024 * 1024;
+constexpr size_t kListFields = 4;
+
+// path -> (version, md5, size) of a list's lines.
+std::map<std::string, std::tuple<std::string, std::string, int64_t>> ParseList(std::string_view text) {
+    std::map<std::string, std::tuple<std::string, std::string, int64_t>> entries;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string_view fields[kListFields];
+        size_t count = 0;
+        size_t from = 0;
+        while (count < kListFields) {
+            const size_t semicolon = line.find(';', from);
+            fields[count++] = line.substr(from, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - from);
+            if (semicolon == std::string_view::npos) break;
+            from = semicolon + 1;
+        }
+        if (count < kListFields || fields[1].empty()) continue;
+        // A further field would follow the size after another ';'.
+        std::string_view sizeText = fields[3].substr(0, fields[3].find(';'));
+        int64_t size = 0;
+        std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
+        entries[std::string(fields[1])] = {std::string(fields[0]), std::string(fields[2]), size};
+    }
+    return entries;
+}
+
+std::string HumanBytes(int64_t bytes) {
+    char text[32];
+    if (bytes >= kMiB) std::snprintf(text, sizeof(text), "%.1f MB", static_cast<double>(bytes) / kMiB);
+    else if (bytes >= kKiB) std::snprintf(text, sizeof(text), "%.1f KB", static_cast<double>(bytes) / kKiB);
+    else std::snprintf(text, sizeof(text), "%lld B", static_cast<long long>(bytes));
+    return text;
+}
 } // namespace
+
+HotUpdateTally HotUpdateTally::Between(const std::string& oldList, const std::string& newList) {
+    const auto before = ParseList(oldList);
+    HotUpdateTally tally;
+    for (const auto& [path, entry] : ParseList(newList)) {
+        const auto it = before.find(path);
+        if (it != before.end() && it->second == entry) continue;
+        ++tally.files;
+        tally.bytes += std::max<int64_t>(std::get<2>(entry), 0);
+    }
+    return tally;
+}
+
+std::string HotUpdateTally::Describe() const {
+    return std::to_string(files) + (files == 1 ? " file, " : " files, ") + std::to_string(bytes) + " bytes (" +
+           HumanBytes(bytes) + ")";
+}
 
 std::string LauncherLine::Render(bool animated) const {
     std::string line;
@@ -79,6 +145,7 @@ void LauncherConsole::LateUpdate() {
         EndLine();
         return;
     }
+    ReportAlert();
     const LauncherLine line = Read(m_Launcher);
     if (m_Terminal) {
         const std::string text = line.Render(true);
@@ -97,10 +164,43 @@ void LauncherConsole::LateUpdate() {
 
 void LauncherConsole::OnStateEntered(const std::string& state) {
     if (m_Out == nullptr) return;
+    PrintLine(kStatePrefix + state);
+    if (m_ListBeforeUpdate) {
+        // Past the download: the saved list now says what came in.
+        const HotUpdateTally tally =
+            HotUpdateTally::Between(*m_ListBeforeUpdate, Manager::SaveManager::Instance()->HotInfoSaved());
+        PrintLine(std::string(kHotUpdatePrefix) + "downloaded " + tally.Describe());
+        m_ListBeforeUpdate.reset();
+    }
+    if (state == kUpdateHotFilesState) {
+        m_ListBeforeUpdate = Manager::SaveManager::Instance()->HotInfoSaved();
+    } else if (state == kGotoLuaState && m_PreviousState == kCheckHotUpdateState) {
+        PrintLine(std::string(kHotUpdatePrefix) + "nothing to download, the content is current");
+    }
+    m_PreviousState = state;
+}
+
+void LauncherConsole::ReportAlert() {
+    const KilnEngine::Ref<AlertPanel> alert = KilnEngine::Object::FindObjectOfType<AlertPanel>();
+    if (!alert) {
+        m_Alert = {};
+        m_AlertText.clear();
+        return;
+    }
+    std::string text;
+    if (const auto title = alert->title()) text += title->text();
+    if (const auto content = alert->content()) text += (text.empty() ? "" : ": ") + content->text();
+    if (alert == m_Alert && text == m_AlertText) return;
+    m_Alert = alert;
+    m_AlertText = text;
+    PrintLine(kAlertPrefix + text);
+}
+
+void LauncherConsole::PrintLine(const std::string& text) {
     if (m_Terminal && m_LineOpen) *m_Out << kRedraw;
-    *m_Out << kStatePrefix << state << '\n' << std::flush;
+    *m_Out << text << '\n' << std::flush;
     m_LineOpen = false;
-    // The bar goes below the state line again at the next frame.
+    // The bar goes below the line again at the next frame.
     if (m_Terminal) m_Printed = false;
 }
 

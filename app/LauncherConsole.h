@@ -7,14 +7,23 @@
 // the line) and the ellipsis animates; otherwise (a pipe, a file, a test
 // stream) a plain line is written only when the bar's text or the tips
 // change, so the output stays short and stable.
+//
+// Besides the bar it reports what the launcher would otherwise show only on
+// its screen: an alert box as it opens ("alert: title: message"), and the
+// hot update's outcome once the launcher moves past it: the files and bytes
+// it downloaded (the entries of the saved list that changed across
+// UpdateHotFilesState), or that none were needed.
 
 #include "kiln/base/Delegate.h"
 #include "kiln/engine/MonoBehaviour.h"
 #include "kiln/engine/Ref.h"
 
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
+class AlertPanel;
 class UpdateUI;
 
 namespace App {
@@ -35,11 +44,28 @@ struct LauncherLine {
     bool SameText(const LauncherLine& other) const;
 };
 
+// What a hot update brought: the entries of the new list that the old one
+// lacked or held with another version, MD5 or size ("version;path;md5;size"
+// lines; CR, blank and short lines ignored).
+struct HotUpdateTally {
+    int64_t files = 0;
+    int64_t bytes = 0;
+
+    static HotUpdateTally Between(const std::string& oldList, const std::string& newList);
+    // "3 files, 46301 bytes (45.2 KB)"
+    std::string Describe() const;
+};
+
 class LauncherConsole : public KilnEngine::MonoBehaviour {
 public:
     static constexpr const char* TypeName = "App.LauncherConsole";
     static constexpr int kBarWidth = 24;
     static constexpr const char* kStatePrefix = "launch: ";
+    static constexpr const char* kAlertPrefix = "alert: ";
+    static constexpr const char* kHotUpdatePrefix = "hot update: ";
+    static constexpr const char* kCheckHotUpdateState = "Launch.CheckHotUpdateState";
+    static constexpr const char* kUpdateHotFilesState = "Launch.UpdateHotFilesState";
+    static constexpr const char* kGotoLuaState = "Launch.GotoLuaState";
 
     // `out` must outlive the component.
     LauncherConsole(std::ostream* out, bool terminal);
@@ -53,6 +79,9 @@ public:
 
 private:
     void OnStateEntered(const std::string& state);
+    void ReportAlert();
+    // A whole line of its own, above the bar.
+    void PrintLine(const std::string& text);
     void EndLine();
 
     std::ostream* m_Out;
@@ -62,6 +91,10 @@ private:
     LauncherLine m_Last;
     bool m_Printed = false;
     bool m_LineOpen = false;
+    std::string m_PreviousState;
+    std::optional<std::string> m_ListBeforeUpdate; // set while UpdateHotFilesState runs
+    KilnEngine::Ref<AlertPanel> m_Alert;           // the alert last reported
+    std::string m_AlertText;
 };
 
 } // namespace App
