@@ -1,0 +1,63 @@
+-- The host services the sample game uses, in one place. Each one takes the
+-- engine's own class when the binding registry offers it and otherwise the
+-- Lua run time's nearest equivalent, so the game runs on every client build:
+--   Log(text)             KilnEngine.Debug.Log, else print
+--   Quit()                KilnEngine.Application.Quit, else the frame limit
+--                         the client was started with ends the run
+--   ReadText(path, done)  the text asset through the asset manager, else
+--                         done(nil)
+local host = {}
+
+local kPrefix = "[game] "
+
+local function Find(path)
+    local value = _G
+    for name in string.gmatch(path, "[^%.]+") do
+        if type(value) ~= "table" and type(value) ~= "userdata" then return nil end
+        local ok, found = pcall(function() return value[name] end)
+        if not ok then return nil end
+        value = found
+    end
+    return value
+end
+
+function host.Log(text)
+    local log = Find("KilnEngine.Debug.Log")
+    if type(log) == "function" then
+        log(kPrefix .. text)
+    else
+        print(kPrefix .. text)
+        io.stdout:flush()
+    end
+end
+
+function host.Quit()
+    local quit = Find("KilnEngine.Application.Quit")
+    if type(quit) == "function" then
+        quit()
+        return true
+    end
+    return false
+end
+
+function host.ReadText(path, done)
+    local builder = Find("ManagerBuilder.Get")
+    local level = Find("Assets.AssetCacheLevel.Normal")
+    if type(builder) ~= "function" or level == nil or Find("KilnEngine.TextAsset") == nil then
+        done(nil)
+        return
+    end
+    local ok, err = pcall(function()
+        local manager = builder("Assets.AssetsManager")
+        manager:LoadAssetAsync(path, level, function(item)
+            local asset = item and item.asset
+            done(asset and asset.text or nil)
+        end)
+    end)
+    if not ok then
+        host.Log("ReadText " .. path .. " failed: " .. tostring(err))
+        done(nil)
+    end
+end
+
+return host

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The embedded demo on an existing build: demo.sh BUILD_DIR [--fresh] [kiln-client options]
+#
+# Packs the sample game (content/game) twice with kiln-pack: the packaged
+# version (hot version 1) into the client's streaming-assets folder and the
+# next hot version (2), signed with a key pair made for this run, into the
+# dev server's folder. Starts kiln-devserver on a free loopback port, writes
+# the boot file and the primary configuration for its address, runs
+# kiln-client headless against it, stops the server and exits with the
+# client's code. The first run downloads the hot update; a second run finds
+# its content current. --fresh starts over (forgets the downloaded content).
+# Everything generated goes under run/demo (KILN_RUN_DIR overrides it).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ $# -lt 1 ]; then
+  echo "usage: demo.sh BUILD_DIR [--fresh] [kiln-client options]" >&2
+  exit 2
+fi
+build="$(cd "$1" && pwd)"
+shift
+fresh=0
+client_args=()
+for arg in "$@"; do
+  if [ "$arg" = "--fresh" ]; then fresh=1; else client_args+=("$arg"); fi
+done
+
+bin="$build/app"
+for tool in kiln-client kiln-pack kiln-devserver; do
+  [ -x "$bin/$tool" ] || { echo "demo.sh: $bin/$tool is missing; build first (scripts/build.sh)" >&2; exit 2; }
+done
+
+# The layout the client asks for: "client/<branch>/<platform>/<bucket>/..."
+# (branch from the boot file, the Android platform folder and the channel
+# file's bucket), hot files under "<app version>/<hot version>/".
+branch="master"
+platform="Android/default"
+app_version="1.0.0"
+packaged_hot="1"
+next_hot="2"
+frames_limit=600
+
+run="${KILN_RUN_DIR:-$root/run/demo}"
+[ "$fresh" = 1 ] && rm -rf "$run"
+mkdir -p "$run"
+stage="$run/stage"
+pack="$run/pack"
+streaming="$run/streaming"
+server="$run/server"
+rm -rf "$stage" "$pack" "$streaming" "$server"
+
+echo "demo: packing the sample game (packaged $packaged_hot, hot update $next_hot)"
+# The game's sources with the Lua run time's own scripts beside them.
+mkdir -p "$stage/packaged/Lua/ToLua/Lua"
+cp -R "$root/content/game/base/." "$stage/packaged/"
+cp "$root/content/streaming/ToLua/"*.lua "$stage/packaged/Lua/ToLua/Lua/"
+cp -R "$stage/packaged" "$stage/hot"
+cp -R "$root/content/game/hot/." "$stage/hot/"
+
+# A key pair for this run only: the hot list is signed with it and the boot
+# file carries its public half. It never leaves run/.
+keys="$run/keys"
+rm -rf "$keys"
+mkdir -p "$keys"
+chmod 700 "$keys"
+(umask 077 && openssl genpkey -algorithm ed25519 -out "$keys/hotfiles.pem" 2>/dev/null)
+public_key="$(openssl pkey -in "$keys/hotfiles.pem" -pubout -outform DER | tail -c 32 | base64 -w0)"
+
+"$bin/kiln-pack" --src "$stage/packaged" --out "$pack/$packaged_hot" --app-version "$app_version" \
+  --hot-version "$packaged_hot" --quiet
+"$bin/kiln-pack" --src "$stage/hot" --out "$pack/$next_hot" --app-version "$app_version" \
+  --hot-version "$next_hot" --previous "$pack/$packaged_hot/files.bin" --sign-key "$keys/hotfiles.pem" --quiet
+
+mkdir -p "$streaming"
+cp "$root/content/streaming/channel.json" "$streaming/"
+cp -R "$pack/$packaged_hot/." "$streaming/"
+
+prefix="$server/client/$branch/$platform"
+mkdir -p "$prefix/$app_version" "$server/client/apps"
+cp -R "$pack/$packaged_hot" "$prefix/$app_version/$packaged_hot"
+cp -R "$pack/$next_hot" "$prefix/$app_version/$next_hot"
+cp "$pack/$next_hot/version.bin" "$prefix/version.bin"
+printf '{"appUrl": "", "marketUrl": ""}\n' > "$server/client/apps/ostrel_android.json"
+
+"$bin/kiln-devserver" --root "$server" --log > "$run/devserver.out" 2> "$run/devserver.log" &
+server_pid=$!
+stop_server() {
+  kill -TERM "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+}
+trap stop_server EXIT
+url=""
+for _ in $(seq 100); do
+  url="$(sed -n 's/^kiln-devserver listening on //p' "$run/devserver.out")"
+  [ -n "$url" ] && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    echo "demo: kiln-devserver did not start:" >&2
+    cat "$run/devserver.log" >&2
+    exit 2
+  fi
+  sleep 0.1
+done
+[ -n "$url" ] || { echo "demo: kiln-devserver printed no address" >&2; exit 2; }
+echo "demo: kiln-devserver listening on $url"
+
+# The region's configuration, on the server and in the boot file alike. The
+# telemetry appends its fields with "&", so the report address has a query.
+region_config="{\"region_id\": 1, \"is_abroad\": true, \"report_mode\": true,
+    \"web_addr\": [\"$url\"], \"bug_report_url\": \"$url/telemetry/report?app=kiln-demo\", \"time_server\": [\"$url/time\"]}"
+printf '[%s]\n' "$region_config" > "$prefix/primary_conf.bin.tmp"
+mv "$prefix/primary_conf.bin.tmp" "$prefix/primary_conf.bin"
+cat > "$run/boot.json" <<BOOT
+{
+  "branch": "$branch",
+  "build_timestamp": "kiln-demo",
+  "region_id": 1,
+  "update_mode": true,
+  "lua_bundle_mode": true,
+  "res_bundle_mode": true,
+  "http_request_timeout_millis": 4000,
+  "http_readwrite_timeout_millis": 7000,
+  "hotfiles_public_key": "$public_key",
+  "local_configs": [$region_config]
+}
+BOOT
+
+echo "demo: kiln-client --boot $run/boot.json --streaming $streaming --data $run/data"
+set +e
+"$bin/kiln-client" --boot "$run/boot.json" --streaming "$streaming" --data "$run/data" \
+  --frames "$frames_limit" "${client_args[@]}"
+code=$?
+set -e
+reports="$(curl -s "$url/telemetry/count" 2>/dev/null || true)"
+echo "demo: kiln-client exited with $code; telemetry received by the dev server: ${reports:-unknown}"
+exit "$code"

@@ -1,0 +1,340 @@
+// The embedded demo end to end, as scripts/demo.sh runs it, with the built
+// executables as child processes in a scratch folder: kiln-pack builds the
+// sample game's packaged version and its signed hot version, kiln-devserver
+// serves the remote layout on a loopback port, and kiln-client runs twice
+// against it: the first start downloads the hot update, the second finds its
+// content current; both run the Lua game to its end and exit 0, and the dev
+// server has received telemetry.
+
+#include "app/devserver/DevServerTestClient.h"
+
+#include "app/pack/HotFileList.h"
+
+#include "kiln/base/Base64.h"
+#include "kiln/base/Ed25519.h"
+#include "kiln/base/Hash.h"
+#include "kiln/engine/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+#if defined(KILN_CLIENT_EXE) && defined(KILN_PACK_EXE) && defined(KILN_DEVSERVER_EXE) && defined(KILN_DEMO_SOURCE_DIR)
+constexpr bool kHaveExecutables = true;
+const std::string kClientExe = KILN_CLIENT_EXE;
+const std::string kPackExe = KILN_PACK_EXE;
+const std::string kDevServerExe = KILN_DEVSERVER_EXE;
+const std::string kSourceDir = KILN_DEMO_SOURCE_DIR;
+#else
+constexpr bool kHaveExecutables = false;
+const std::string kClientExe, kPackExe, kDevServerExe, kSourceDir;
+#endif
+
+// The layout scripts/demo.sh lays out (see there).
+constexpr const char* kBranch = "master";
+constexpr const char* kPlatform = "Android/default";
+constexpr const char* kAppVersion = "1.0.0";
+constexpr const char* kPackagedHot = "1";
+constexpr const char* kNextHot = "2";
+constexpr const char* kGameDone = "[game] frame 5: done, quitting";
+// Generous: the sanitizer builds run the children several times slower.
+constexpr auto kChildTimeout = std::chrono::seconds(240);
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A child process with stdout and stderr in one file, stdin from /dev/null.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, const fs::path& output) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> argv;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const int error = posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) m_Pid = -1;
+    }
+    ~Child() {
+        if (m_Pid > 0 && !m_Code) {
+            ::kill(m_Pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_Pid, &status, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Started() const { return m_Pid > 0; }
+    // The exit code (128 + signal when killed) once it has ended.
+    std::optional<int> Poll() {
+        if (m_Code || m_Pid <= 0) return m_Code;
+        int status = 0;
+        if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
+            m_Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return m_Code;
+    }
+    void Signal(int signal) {
+        if (m_Pid > 0 && !m_Code) ::kill(m_Pid, signal);
+    }
+    // Waits for the end (or the time-out: nullopt).
+    std::optional<int> Wait(std::chrono::steady_clock::duration timeout = kChildTimeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (!Poll() && Clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
+        return m_Code;
+    }
+
+private:
+    pid_t m_Pid = -1;
+    std::optional<int> m_Code;
+};
+
+std::string NewKeyPem() {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"),
+                                                            EVP_PKEY_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+    PEM_write_bio_PKCS8PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    return std::string(data, static_cast<size_t>(size));
+}
+
+std::map<std::string, App::Pack::HotFileEntry> ListOf(const fs::path& file) {
+    const std::string bytes = ReadFile(file);
+    std::map<std::string, App::Pack::HotFileEntry> entries;
+    for (App::Pack::HotFileEntry& entry : App::Pack::HotFileList::Decode(
+             std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), file.string()))
+        entries[entry.path] = std::move(entry);
+    return entries;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+class DemoEndToEndThreaded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!kHaveExecutables) GTEST_SKIP() << "the executables' paths were not compiled in";
+    }
+    void TearDown() override {
+        if (server) {
+            server->Signal(SIGTERM);
+            EXPECT_EQ(server->Wait(), 0) << "kiln-devserver stops cleanly on SIGTERM\n" << ReadFile(Path("devserver.log"));
+        }
+    }
+
+    fs::path Path(const std::string& relative) const { return fs::path(folder.Path()) / relative; }
+
+    int Tool(const std::vector<std::string>& args, const std::string& log) {
+        Child child(args, Path(log));
+        EXPECT_TRUE(child.Started()) << args[0];
+        const std::optional<int> code = child.Wait();
+        EXPECT_TRUE(code) << args[0] << " did not finish";
+        return code.value_or(-1);
+    }
+
+    // What scripts/demo.sh does before it starts the client.
+    void LayOut() {
+        const fs::path source(kSourceDir);
+        const fs::path packaged = Path("stage/packaged");
+        fs::create_directories(packaged / "Lua/ToLua/Lua");
+        fs::copy(source / "content/game/base", packaged, fs::copy_options::recursive);
+        for (const auto& entry : fs::directory_iterator(source / "content/streaming/ToLua")) {
+            if (entry.path().extension() == ".lua") fs::copy(entry.path(), packaged / "Lua/ToLua/Lua");
+        }
+        const fs::path hot = Path("stage/hot");
+        fs::copy(packaged, hot, fs::copy_options::recursive);
+        fs::copy(source / "content/game/hot", hot, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+
+        const std::string pem = NewKeyPem();
+        WriteFile(Path("keys/hotfiles.pem"), pem);
+        fs::permissions(Path("keys/hotfiles.pem"), fs::perms::owner_read | fs::perms::owner_write);
+        publicKey = System::Base64::Encode(System::Security::Ed25519::PublicKeyOf(pem));
+
+        ASSERT_EQ(Tool({kPackExe, "--src", packaged.string(), "--out", Path("pack/1").string(), "--app-version",
+                        kAppVersion, "--hot-version", kPackagedHot, "--quiet"},
+                       "pack1.log"),
+                  0)
+            << ReadFile(Path("pack1.log"));
+        ASSERT_EQ(Tool({kPackExe, "--src", hot.string(), "--out", Path("pack/2").string(), "--app-version", kAppVersion,
+                        "--hot-version", kNextHot, "--previous", Path("pack/1/files.bin").string(), "--sign-key",
+                        Path("keys/hotfiles.pem").string(), "--quiet"},
+                       "pack2.log"),
+                  0)
+            << ReadFile(Path("pack2.log"));
+
+        fs::create_directories(Path("streaming"));
+        fs::copy(source / "content/streaming/channel.json", Path("streaming"));
+        fs::copy(Path("pack/1"), Path("streaming"), fs::copy_options::recursive);
+
+        prefix = Path(std::string("server/client/") + kBranch + "/" + kPlatform);
+        fs::create_directories(prefix / kAppVersion);
+        fs::copy(Path("pack/1"), prefix / kAppVersion / kPackagedHot, fs::copy_options::recursive);
+        fs::copy(Path("pack/2"), prefix / kAppVersion / kNextHot, fs::copy_options::recursive);
+        fs::copy(Path("pack/2/version.bin"), prefix / "version.bin");
+        WriteFile(Path("server/client/apps/ostrel_android.json"), R"({"appUrl": "", "marketUrl": ""})");
+    }
+
+    void StartServer() {
+        server = std::make_unique<Child>(std::vector<std::string>{kDevServerExe, "--root", Path("server").string()},
+                                         Path("devserver.log"));
+        ASSERT_TRUE(server->Started());
+        const std::regex listening("kiln-devserver listening on (http://127\\.0\\.0\\.1:([0-9]+))");
+        const auto deadline = Clock::now() + kChildTimeout;
+        std::smatch match;
+        std::string log;
+        while (Clock::now() < deadline && !server->Poll()) {
+            log = ReadFile(Path("devserver.log"));
+            if (std::regex_search(log, match, listening)) break;
+            std::this_thread::sleep_for(kPollInterval);
+        }
+        ASSERT_FALSE(match.empty()) << "no address printed:\n" << log;
+        url = match[1];
+        port = static_cast<uint16_t>(std::stoi(match[2]));
+
+        // The telemetry appends its fields with "&", so the report address has a query.
+        const std::string region = R"({"region_id": 1, "is_abroad": true, "report_mode": true, "web_addr": [")" + url +
+                                   R"("], "bug_report_url": ")" + url +
+                                   R"(/telemetry/report?app=kiln-demo", "time_server": [")" +
+                                   url + R"(/time"]})";
+        WriteFile(prefix / "primary_conf.bin", "[" + region + "]");
+        WriteFile(Path("boot.json"), std::string(R"({"branch": ")") + kBranch +
+                                         R"(", "build_timestamp": "kiln-demo", "region_id": 1, "update_mode": true,)"
+                                         R"( "lua_bundle_mode": true, "res_bundle_mode": true,)"
+                                         R"( "hotfiles_public_key": ")" + publicKey + R"(", "local_configs": [)" +
+                                         region + "]}");
+    }
+
+    struct ClientRun {
+        std::optional<int> code;
+        std::string output;
+    };
+
+    // One start of the client; once the game says it is done, the client is
+    // asked to stop as Ctrl-C would (a client whose Lua can quit by itself
+    // has already gone by then).
+    ClientRun RunClient(const std::string& log) {
+        Child client({kClientExe, "--boot", Path("boot.json").string(), "--streaming", Path("streaming").string(),
+                      "--data", Path("data").string(), "--fps", "60"},
+                     Path(log));
+        ClientRun run;
+        if (!client.Started()) return run;
+        const auto deadline = Clock::now() + kChildTimeout;
+        bool asked = false;
+        while (!client.Poll() && Clock::now() < deadline) {
+            if (!asked && ReadFile(Path(log)).find(kGameDone) != std::string::npos) {
+                client.Signal(SIGTERM);
+                asked = true;
+            }
+            std::this_thread::sleep_for(kPollInterval);
+        }
+        run.code = client.Poll();
+        run.output = ReadFile(Path(log));
+        return run;
+    }
+
+    int64_t TelemetryCount() {
+        DevServerTests::RawConnection connection(port);
+        const auto reply = connection.Get("/telemetry/count");
+        if (!reply || reply->status != 200) return -1;
+        const std::string& body = reply->body;
+        return std::stoll(body.substr(body.find(':') + 1));
+    }
+
+    KilnTests::ScratchFolder folder{"demo-e2e"};
+    std::unique_ptr<Child> server;
+    fs::path prefix;
+    std::string publicKey;
+    std::string url;
+    uint16_t port = 0;
+};
+
+} // namespace
+
+TEST_F(DemoEndToEndThreaded, FirstStartDownloadsTheHotUpdateAndTheSecondFindsItCurrent) {
+    ASSERT_NO_FATAL_FAILURE(LayOut());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+
+    // The files the hot version changed: what the first start must download.
+    const auto packagedList = ListOf(Path("pack/1/files.bin"));
+    const auto hotList = ListOf(Path("pack/2/files.bin"));
+    std::vector<App::Pack::HotFileEntry> changed;
+    for (const auto& [path, entry] : hotList) {
+        const auto before = packagedList.find(path);
+        if (before == packagedList.end() || before->second.md5 != entry.md5) changed.push_back(entry);
+    }
+    ASSERT_FALSE(changed.empty());
+    ASSERT_LT(changed.size(), hotList.size()) << "the hot version keeps some files of the packaged one";
+
+    const ClientRun first = RunClient("client1.log");
+    ASSERT_TRUE(first.code) << "the first start did not end:\n" << first.output;
+    EXPECT_EQ(*first.code, 0) << first.output;
+    EXPECT_NE(first.output.find("launch: Launch.UpdateHotFilesState"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("hot update: downloaded " + std::to_string(changed.size()) + " files"),
+              std::string::npos)
+        << first.output;
+    EXPECT_EQ(first.output.find("alert: "), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("[game] Main: running hot update 2 (hot version 2)"), std::string::npos)
+        << first.output;
+    EXPECT_NE(first.output.find("[game] roster: Ostrel, Marlo, Brenn, Tavren (4 heroes, via cjson)"),
+              std::string::npos)
+        << first.output;
+    EXPECT_NE(first.output.find(kGameDone), std::string::npos) << first.output;
+    for (const App::Pack::HotFileEntry& entry : changed) {
+        EXPECT_EQ(System::Security::Hash::Md5File(Path("data/patch/" + entry.path)).value_or("missing"), entry.md5)
+            << entry.path;
+    }
+
+    const ClientRun second = RunClient("client2.log");
+    ASSERT_TRUE(second.code) << "the second start did not end:\n" << second.output;
+    EXPECT_EQ(*second.code, 0) << second.output;
+    EXPECT_EQ(second.output.find("Launch.UpdateHotFilesState"), std::string::npos) << second.output;
+    EXPECT_EQ(Count(second.output, "hot update: nothing to download"), 1u) << second.output;
+    EXPECT_NE(second.output.find("[game] Main: running hot update 2 (hot version 2)"), std::string::npos)
+        << second.output;
+    EXPECT_NE(second.output.find(kGameDone), std::string::npos) << second.output;
+
+    EXPECT_GT(TelemetryCount(), 0);
+}
