@@ -5,6 +5,7 @@
 #include "foundation/config/AppConst.h"
 #include "foundation/config/BootDbc.h"
 #include "foundation/manager/SaveManager.h"
+#include "foundation/seams/CatchLog.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/Format.h"
 #include "kiln/engine/Debug.h"
@@ -132,7 +133,7 @@ void CheckHotUpdateState::OnAnswers(const Answers& answers) {
         text = decoded.plain && !result.Text.empty() ? result.Text : std::move(decoded.text);
     }
     Ref<ReportManager> telemetry = ReportMgr();
-    if (!result.Err.empty()) ReportManager::DoCatchLog(kRequestErrorCatchLog + result.Err + "," + result.Url);
+    if (!result.Err.empty()) Foundation::Seams::CatchLog::DoCatchLog(kRequestErrorCatchLog + result.Err + "," + result.Url);
     if (telemetry) telemetry->DoDownload(result.OK, seconds, result.Size, result.Host, result.Ip, result.Url);
     if (!result.OK) {
         if (telemetry) telemetry->DoReqHotInfoFileEnd(result.Url, false, seconds, result.Err);
@@ -177,7 +178,7 @@ void CheckHotUpdateState::OnAnswers(const Answers& answers) {
         return;
     }
     HotFileListDiff::DeleteDeparted(diff.departed, patchFolder, [](const std::string& reason) {
-        ReportManager::DoCatchLog(System::Format(kDeleteCatchLog, reason));
+        Foundation::Seams::CatchLog::DoCatchLog(System::Format(kDeleteCatchLog, reason));
     });
     if (!diff.downloads.empty()) {
         UpdateHelper::SetPathToHotFileInfo(std::move(*remoteList));
@@ -189,7 +190,7 @@ void CheckHotUpdateState::OnAnswers(const Answers& answers) {
 }
 
 void CheckHotUpdateState::RefuseList(const char* catchLog, const std::string& reason, const std::string& url) {
-    ReportManager::DoCatchLog(catchLog + reason + "," + url);
+    Foundation::Seams::CatchLog::DoCatchLog(catchLog + reason + "," + url);
     Debug::LogError(catchLog + reason + "," + url);
     ShowRetryAlert();
 }
@@ -205,7 +206,7 @@ void CheckHotUpdateState::SaveHotInfo(const std::string& text) {
         Manager::SaveManager::Instance()->set_HotInfoSaved(text);
     } catch (...) {
         // The folder matches the list either way; the next check compares again.
-        ReportManager::DoCatchLog(System::Format(kSaveListCatchLog, System::DescribeException(std::current_exception())));
+        Foundation::Seams::CatchLog::DoCatchLog(System::Format(kSaveListCatchLog, System::DescribeException(std::current_exception())));
     }
 }
 

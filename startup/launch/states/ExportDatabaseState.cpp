@@ -7,6 +7,7 @@
 #include "foundation/config/BootDbc.h"
 #include "foundation/helper/Util.h"
 #include "foundation/manager/SaveManager.h"
+#include "foundation/seams/CatchLog.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/engine/Application.h"
 #include "kiln/engine/Debug.h"
@@ -141,13 +142,13 @@ void ExportDatabaseState::OnHotInfoFile(const std::shared_ptr<WebRequest>& reque
     std::string why;
     if (!HotFileListParser::TryParse(decoded.text, &why)) {
         // Saved, a list the launcher can't read would vouch for files it never checks.
-        ReportManager::DoCatchLog(kRefusedListText + why);
+        Foundation::Seams::CatchLog::DoCatchLog(kRefusedListText + why);
         m_HotInfoFileExportResult = kFailed;
     } else {
         try {
             Manager::SaveManager::Instance()->set_HotInfoSaved(decoded.text);
         } catch (...) {
-            ReportManager::DoCatchLog(kSaveFailedText + System::DescribeException(std::current_exception()));
+            Foundation::Seams::CatchLog::DoCatchLog(kSaveFailedText + System::DescribeException(std::current_exception()));
             m_HotInfoFileExportResult = kFailed;
         }
     }
@@ -189,7 +190,7 @@ void ExportDatabaseState::TryGoOn() {
         try {
             saved.set_HotInfoSaved(std::string());
         } catch (...) {
-            ReportManager::DoCatchLog(kSaveFailedText + System::DescribeException(std::current_exception()));
+            Foundation::Seams::CatchLog::DoCatchLog(kSaveFailedText + System::DescribeException(std::current_exception()));
         }
     }
     GoOn();

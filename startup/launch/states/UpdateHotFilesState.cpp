@@ -6,6 +6,7 @@
 #include "foundation/config/BootDbc.h"
 #include "foundation/helper/Util.h"
 #include "foundation/manager/SaveManager.h"
+#include "foundation/seams/CatchLog.h"
 #include "foundation/seams/sdk/SdkFacades.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/Format.h"
@@ -203,7 +204,7 @@ void UpdateHotFilesState::Commit() {
         // The list first, the version record last: the record marks the update as done.
         saved.set_HotInfoSaved(m_HotFilesInfo);
     } catch (...) {
-        ReportManager::DoCatchLog(System::Format(kSaveCatchLog, System::DescribeException(std::current_exception())));
+        Foundation::Seams::CatchLog::DoCatchLog(System::Format(kSaveCatchLog, System::DescribeException(std::current_exception())));
         ShowFailureAlert();
         return;
     }
