@@ -19,6 +19,8 @@
 // Stall: SetStallHandshake(true) leaves new WebSocket connections without an
 // answer to their upgrade (connect time-outs); SetReading(false) stops
 // reading so the client's sends back up in the kernel (true resumes).
+// ReleaseHandshake(n) answers a stalled upgrade after all (late opens).
+// CloseCode/CloseReason give the client's WebSocket close frame, once seen.
 // SetDataHandler runs on the server's thread for every chunk (TCP) or
 // message (WebSocket) received; it may call Write/Drop (they queue there).
 // Write and the others return once the bytes are handed to the kernel when
@@ -159,6 +161,24 @@ public:
         return record && record->peerClosed;
     }
 
+    int CloseCode(int connection = -1) const {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        const Record* record = FindRecord(connection);
+        return record ? record->closeCode : -1;
+    }
+    std::string CloseReason(int connection = -1) const {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        const Record* record = FindRecord(connection);
+        return record ? record->closeReason : std::string{};
+    }
+    // Answers the upgrade of a connection accepted while stalled.
+    void ReleaseHandshake(int connection = -1) {
+        RunOnServer([this, connection] {
+            auto target = Find(connection);
+            if (target && target->ws && !target->handshakeDone && !target->closed) AcceptUpgrade(target);
+        });
+    }
+
     // --- scripted writes ---
     void Write(std::vector<uint8_t> bytes, int connection = -1) {
         RunOnServer([this, connection, data = std::move(bytes)]() mutable { QueueWrite(connection, std::move(data)); },
@@ -227,6 +247,9 @@ private:
     struct Record {
         bool open = false;
         bool peerClosed = false;
+        // The client's close frame (WebSocket); -1 until one arrived.
+        int closeCode = -1;
+        std::string closeReason;
         std::vector<uint8_t> bytes;
         std::vector<std::vector<uint8_t>> messages;
     };
@@ -317,22 +340,26 @@ private:
             if (m_Protocol == Protocol::Tcp) {
                 Read(connection);
             } else if (!stall) {
-                connection->ws->async_accept([this, connection](const boost::system::error_code& acceptError) {
-                    if (acceptError) {
-                        MarkClosed(*connection);
-                        return;
-                    }
-                    connection->handshakeDone = true;
-                    {
-                        std::lock_guard<std::mutex> lock(m_Lock);
-                        m_Records[connection->index].open = true;
-                    }
-                    m_Changed.notify_all();
-                    Read(connection);
-                    PumpWrites(connection);
-                });
+                AcceptUpgrade(connection);
             }
             Accept();
+        });
+    }
+
+    void AcceptUpgrade(const std::shared_ptr<Connection>& connection) {
+        connection->ws->async_accept([this, connection](const boost::system::error_code& acceptError) {
+            if (acceptError) {
+                MarkClosed(*connection);
+                return;
+            }
+            connection->handshakeDone = true;
+            {
+                std::lock_guard<std::mutex> lock(m_Lock);
+                m_Records[connection->index].open = true;
+            }
+            m_Changed.notify_all();
+            Read(connection);
+            PumpWrites(connection);
         });
     }
 
@@ -360,6 +387,8 @@ private:
             connection->ws->async_read(connection->message,
                                        [this, connection](const boost::system::error_code& error, size_t) {
                                            if (error) {
+                                               if (error == boost::beast::websocket::error::closed)
+                                                   NoteClose(*connection);
                                                MarkClosed(*connection);
                                                return;
                                            }
@@ -411,6 +440,13 @@ private:
             boost::asio::async_write(*connection->socket, boost::asio::buffer(next), finished);
         else
             connection->ws->async_write(boost::asio::buffer(next), finished);
+    }
+
+    void NoteClose(const Connection& connection) {
+        const boost::beast::websocket::close_reason& reason = connection.ws->reason();
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Records[connection.index].closeCode = reason.code;
+        m_Records[connection.index].closeReason = std::string(reason.reason.data(), reason.reason.size());
     }
 
     void MarkClosed(Connection& connection) {

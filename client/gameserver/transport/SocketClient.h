@@ -74,7 +74,7 @@ private:
     void CallSend();
     void FillSendBuffer();
     void OnSend(uint64_t generation, const boost::system::error_code& error, size_t sent);
-    void CallRecv();
+    void CallRecv(uint64_t generation);
     void OnRecv(uint64_t generation, const boost::system::error_code& error, size_t received);
 
     // Declared first so it outlives every socket made on it.

@@ -22,6 +22,8 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/system/error_code.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -29,7 +31,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -43,7 +44,6 @@ public:
     static constexpr int THREAD_SLEEP_TIME = 20;
     static constexpr bool ENABLE_BATCH_SEND = true;
 
-    static constexpr int kRecvBufferLength = 5120;
     static constexpr int kSendBufferLength = 2048;
     static constexpr int kMinConnectDelayMillis = 1000;
     static constexpr uint16_t kNormalClosure = 1000;
@@ -79,19 +79,22 @@ public:
     static void ResetForTests();
 
 private:
+    using ErrorCode = boost::system::error_code;
+
     void EnsureIoThread();
-    void ReportOnce(const std::shared_ptr<WebSocketSession>& session, ConnectStatus status);
-    void OnConnectDone(const std::shared_ptr<WebSocketSession>& session, const std::error_code& error);
+    std::shared_ptr<WebSocketSession> Current();
+    bool IsCurrent(const std::shared_ptr<WebSocketSession>& session);
+    void Report(const std::shared_ptr<WebSocketSession>& session, ConnectStatus status);
+    void OnConnectDone(const std::shared_ptr<WebSocketSession>& session, const ErrorCode& error);
     void OnConnectDelay(const std::shared_ptr<WebSocketSession>& session);
-    bool IsCurrentOpen(const std::shared_ptr<WebSocketSession>& session);
-    void StartLoops(const std::shared_ptr<WebSocketSession>& session);
     void CallRecv(const std::shared_ptr<WebSocketSession>& session);
-    void OnRecv(const std::shared_ptr<WebSocketSession>& session, const std::error_code& error, size_t received);
-    void CallSend(const std::shared_ptr<WebSocketSession>& session);
-    void OnSend(const std::shared_ptr<WebSocketSession>& session, const std::error_code& error);
+    void OnRecv(const std::shared_ptr<WebSocketSession>& session, const ErrorCode& error, size_t received);
     void KickSend();
+    void CallSend();
     size_t Batch();
-    void CloseSession(const std::shared_ptr<WebSocketSession>& session);
+    void OnSend(const std::shared_ptr<WebSocketSession>& session, const ErrorCode& error);
+    void CloseBroken(const std::shared_ptr<WebSocketSession>& session);
+    static std::shared_ptr<boost::asio::ssl::context> TlsContext();
 
     // Declared first so it outlives every session made on it.
     boost::asio::io_context m_Io;
@@ -103,10 +106,13 @@ private:
     WebSocketUri m_uri;
     ConnectCallback m_onConnect;
     ReceiveCallback m_onReceive;
+    // The platform client; each keeps its own 5120-byte receive buffer, so a
+    // replaced client's last read can't land in its successor's bytes.
     std::shared_ptr<WebSocketSession> m_websocket;
     int m_timeoutMillis = 0;
-    std::vector<uint8_t> m_recvBuffer;
-    std::vector<uint8_t> m_sendBuffer;
+    // Shared with the write in flight, which keeps it alive if a new client
+    // needs a buffer of its own meanwhile.
+    std::shared_ptr<std::vector<uint8_t>> m_sendBuffer;
     std::mutex m_lockObj;
     System::Threading::ConcurrentQueue<std::unique_ptr<IMessageData>> m_sendQueue;
 

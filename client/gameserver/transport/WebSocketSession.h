@@ -1,0 +1,87 @@
+#pragma once
+// Networking::WebSocketSession: one WebSocket client connection (the
+// platform client behind WebSocketClient) over Boost.Beast, plain or TLS.
+// Every operation runs on the io_context's thread; the calls may come from
+// any thread and return at once, the completions run on that thread. One
+// receive and one send may be in flight at a time, and a close may be asked
+// for while they are. TLS verifies the peer's certificate chain and name.
+//
+// State() may be read from any thread: Connecting until the upgrade is
+// answered, Open, then Closing and Closed; a failed connect, receive or send
+// leaves it Closed, so "open" always means the stream is usable.
+
+#include "client/gameserver/transport/WebSocketUri.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Networking {
+
+class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
+public:
+    enum class State { Connecting, Open, Closing, Closed };
+
+    // Bound on the TCP connect plus TLS handshake plus upgrade, and on the
+    // close handshake; the caller's own time-out rule is separate.
+    static constexpr int kHandshakeTimeoutSeconds = 30;
+    // A close that has not finished by then drops the TCP connection.
+    static constexpr int kCloseGraceMillis = 5000;
+    static constexpr size_t kRecvBufferLength = 5120;
+
+    using Completion = std::function<void(const boost::system::error_code& error)>;
+    using ReadCompletion = std::function<void(const boost::system::error_code& error, size_t count)>;
+
+    // `tls` is required for wss:// addresses and ignored otherwise.
+    WebSocketSession(boost::asio::io_context& io, WebSocketUri uri, std::shared_ptr<boost::asio::ssl::context> tls);
+    ~WebSocketSession();
+
+    WebSocketSession(const WebSocketSession&) = delete;
+    WebSocketSession& operator=(const WebSocketSession&) = delete;
+
+    State GetState() const { return m_State.load(); }
+    bool IsOpen() const { return GetState() == State::Open; }
+    const WebSocketUri& Uri() const { return m_Uri; }
+
+    // Resolve, connect, TLS handshake (wss), upgrade.
+    void ConnectAsync(Completion done);
+    // Reads what has arrived of the current message into this session's own
+    // receive buffer (RecvBuffer()), up to its length.
+    void ReceiveAsync(ReadCompletion done);
+    const uint8_t* RecvBuffer() const { return m_RecvBuffer.data(); }
+    // One whole binary message. `data` must stay valid until `done` runs.
+    void SendAsync(const uint8_t* data, size_t count, Completion done);
+    // Starts the close handshake (or drops a connection still being made);
+    // does not wait. Later calls do nothing.
+    void CloseAsync(uint16_t code, std::string reason);
+
+    // Whether this session has reported its connect outcome (set once).
+    bool MarkReported() { return !m_Reported.exchange(true); }
+
+private:
+    struct Streams;
+
+    void OnResolved(const boost::system::error_code& error);
+    void Fail(const boost::system::error_code& error);
+    void Abort();
+
+    boost::asio::io_context& m_Io;
+    WebSocketUri m_Uri;
+    std::shared_ptr<boost::asio::ssl::context> m_Tls;
+    std::unique_ptr<Streams> m_Streams;
+    std::atomic<State> m_State{State::Connecting};
+    std::atomic<bool> m_Reported{false};
+    bool m_CloseStarted = false;
+    Completion m_OnConnected;
+    std::vector<uint8_t> m_RecvBuffer;
+};
+
+} // namespace Networking
