@@ -143,6 +143,11 @@ void WebSocketClient::Connect(const std::string& host, int /*port*/, int timeout
         EnsureIoThread();
         m_uri = uri;
         session = std::make_shared<WebSocketSession>(m_Io, std::move(uri), std::move(tls));
+        session->SetHandlers(
+            [this](WebSocketSession& self, const ErrorCode& error, size_t received) {
+                OnRecv(self.shared_from_this(), error, received);
+            },
+            [this](WebSocketSession& self, const ErrorCode& error) { OnSend(self.shared_from_this(), error); });
         m_websocket = session;
     } catch (...) {
         const std::string text = WithStack(kConnectError, CurrentErrorText());
@@ -285,8 +290,7 @@ void WebSocketClient::KickSend() {
 void WebSocketClient::CallRecv(const std::shared_ptr<WebSocketSession>& session) {
     std::lock_guard<std::mutex> lock(m_lockObj);
     if (m_websocket != session || !session->IsOpen()) return;
-    session->ReceiveAsync(
-        [this, session](const ErrorCode& error, size_t received) { OnRecv(session, error, received); });
+    session->ReceiveAsync();
 }
 
 void WebSocketClient::OnRecv(const std::shared_ptr<WebSocketSession>& session, const ErrorCode& error,
@@ -325,9 +329,7 @@ void WebSocketClient::CallSend() {
     }
     m_sendInFlight = true;
     m_sendingOn = session;
-    std::shared_ptr<std::vector<uint8_t>> buffer = m_sendBuffer;
-    session->SendAsync(buffer->data(), batched,
-                       [this, session, buffer](const ErrorCode& error) { OnSend(session, error); });
+    session->SendAsync(m_sendBuffer, batched);
 }
 
 // Moves queued records into the send buffer while they fit behind each

@@ -171,35 +171,41 @@ void WebSocketSession::Fail(const error_code& error) {
     }
 }
 
-void WebSocketSession::ReceiveAsync(ReadCompletion done) {
-    asio::dispatch(m_Io, [self = shared_from_this(), done = std::move(done)]() mutable {
+void WebSocketSession::SetHandlers(ReadHandler onRead, WriteHandler onWrite) {
+    m_OnRead = std::move(onRead);
+    m_OnWrite = std::move(onWrite);
+}
+
+void WebSocketSession::ReceiveAsync() {
+    asio::dispatch(m_Io, [self = shared_from_this()] {
         if (!self->IsOpen()) {
-            done(asio::error::not_connected, 0);
+            if (self->m_OnRead) self->m_OnRead(*self, asio::error::not_connected, 0);
             return;
         }
         self->m_Streams->Visit([&](auto& ws) {
-            ws.async_read_some(asio::buffer(self->m_RecvBuffer),
-                               [self, done = std::move(done)](const error_code& error, size_t count) {
-                                   // A failed read leaves the stream unusable, whatever the reason.
-                                   if (error) self->m_State = State::Closed;
-                                   done(error, count);
-                               });
+            ws.async_read_some(asio::buffer(self->m_RecvBuffer), [self](const error_code& error, size_t count) {
+                // A failed read leaves the stream unusable, whatever the reason.
+                if (error) self->m_State = State::Closed;
+                if (self->m_OnRead) self->m_OnRead(*self, error, count);
+            });
         });
     });
 }
 
-void WebSocketSession::SendAsync(const uint8_t* data, size_t count, Completion done) {
-    asio::dispatch(m_Io, [self = shared_from_this(), data, count, done = std::move(done)]() mutable {
+void WebSocketSession::SendAsync(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t count) {
+    asio::dispatch(m_Io, [self = shared_from_this(), buffer = std::move(buffer), count]() mutable {
         if (!self->IsOpen()) {
-            done(asio::error::not_connected);
+            if (self->m_OnWrite) self->m_OnWrite(*self, asio::error::not_connected);
             return;
         }
+        self->m_SendHolding = std::move(buffer);
         self->m_Streams->Visit([&](auto& ws) {
-            ws.async_write(asio::buffer(data, count),
-                           [self, done = std::move(done)](const error_code& error, size_t) {
-                               if (error) self->m_State = State::Closed;
-                               done(error);
-                           });
+            ws.async_write(asio::buffer(self->m_SendHolding->data(), count), [self](const error_code& error, size_t) {
+                if (error) self->m_State = State::Closed;
+                // Let go first: the handler's next batch may reuse the buffer.
+                self->m_SendHolding.reset();
+                if (self->m_OnWrite) self->m_OnWrite(*self, error);
+            });
         });
     });
 }

@@ -38,7 +38,9 @@ public:
     static constexpr size_t kRecvBufferLength = 5120;
 
     using Completion = std::function<void(const boost::system::error_code& error)>;
-    using ReadCompletion = std::function<void(const boost::system::error_code& error, size_t count)>;
+    // Set once, so a read or write in steady state makes no function object.
+    using ReadHandler = std::function<void(WebSocketSession& session, const boost::system::error_code& error, size_t count)>;
+    using WriteHandler = std::function<void(WebSocketSession& session, const boost::system::error_code& error)>;
 
     // `tls` is required for wss:// addresses and ignored otherwise.
     WebSocketSession(boost::asio::io_context& io, WebSocketUri uri, std::shared_ptr<boost::asio::ssl::context> tls);
@@ -51,14 +53,18 @@ public:
     bool IsOpen() const { return GetState() == State::Open; }
     const WebSocketUri& Uri() const { return m_Uri; }
 
+    // Before the first ReceiveAsync/SendAsync.
+    void SetHandlers(ReadHandler onRead, WriteHandler onWrite);
+
     // Resolve, connect, TLS handshake (wss), upgrade.
     void ConnectAsync(Completion done);
     // Reads what has arrived of the current message into this session's own
-    // receive buffer (RecvBuffer()), up to its length.
-    void ReceiveAsync(ReadCompletion done);
+    // receive buffer (RecvBuffer()), up to its length; ends in the read handler.
+    void ReceiveAsync();
     const uint8_t* RecvBuffer() const { return m_RecvBuffer.data(); }
-    // One whole binary message. `data` must stay valid until `done` runs.
-    void SendAsync(const uint8_t* data, size_t count, Completion done);
+    // The first `count` bytes of `buffer` as one whole binary message; the
+    // session holds the buffer until the write handler has run.
+    void SendAsync(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t count);
     // Starts the close handshake (or drops a connection still being made);
     // does not wait. Later calls do nothing.
     void CloseAsync(uint16_t code, std::string reason);
@@ -81,6 +87,9 @@ private:
     std::atomic<bool> m_Reported{false};
     bool m_CloseStarted = false;
     Completion m_OnConnected;
+    ReadHandler m_OnRead;
+    WriteHandler m_OnWrite;
+    std::shared_ptr<const std::vector<uint8_t>> m_SendHolding;
     std::vector<uint8_t> m_RecvBuffer;
 };
 
