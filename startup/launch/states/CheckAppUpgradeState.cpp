@@ -279,8 +279,9 @@ void CheckAppUpgradeState::OpenAddress(const std::string& address) {
 
 void CheckAppUpgradeState::TryClearApks() {
     const std::string folder = Application::persistentDataPath();
-    if (folder.empty()) return;
     std::error_code error;
+    // No data folder yet: no old package either.
+    if (folder.empty() || !fs::is_directory(folder, error)) return;
     fs::directory_iterator it(folder, error);
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const fs::path path = it->path();
