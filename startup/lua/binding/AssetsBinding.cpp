@@ -1,16 +1,25 @@
 // The asset layer as the Lua game sees it: Assets.AssetCacheLevel,
-// Assets.AssetItem and Assets.AssetsManager with its delegate type
-// AsyncLoadedDelegate. The forms that take an asset type (AssetItem.LoadAsset
-// and AssetsManager.LoadAssetAsync with a type) wait for the registry's type
-// objects.
+// Assets.AssetItem (constructor, LoadAsset with a type, with or without
+// ignoreError, GetAllAssetPathInBundle, Unload, assetPath), Assets.AssetsManager
+// with its delegate types (LoadAssetAsync with a cache level or with a type
+// and a level number), Assets.BundleCache (AddBundle, HasBundle, GetPrefab)
+// and Assets.AssetsSlientPreloader (AppendAsset, triggerPreloadThreshole).
+// Types are class tables or names (LuaTypeArgs.h).
 
+#include "startup/lua/binding/BindingSupport.h"
 #include "startup/lua/binding/LuaDelegateConstructor.h"
+#include "startup/lua/binding/LuaTypeArgs.h"
 #include "startup/lua/binding/ModuleBindings.h"
 
 #include "startup/assets/AssetCacheLevel.h"
 #include "startup/assets/AssetItem.h"
 #include "startup/assets/AssetsManager.h"
+#include "startup/assets/cache/AssetsSlientPreloader.h"
+#include "startup/assets/cache/BundleCache.h"
 #include "startup/lua/LuaUtil.h"
+
+#include "kiln/engine/ComponentType.h"
+#include "kiln/engine/MonoBehaviour.h"
 
 #include "luart/LuaArray.h"
 #include "luart/LuaMemberGuard.h"
@@ -68,6 +77,16 @@ int GetAllAssetPathInBundle(lua_State* L) {
     return 1;
 }
 
+// LoadAsset(name, type [, ignoreError]).
+int LoadAsset(lua_State* L) {
+    std::shared_ptr<AssetItem> item = Item(L);
+    const std::string name = LuaCheck<std::string>(L, 2);
+    const KilnEngine::AssetType& type = LuaTypeArgs::CheckAssetType(L, 3);
+    const bool ignoreError = lua_gettop(L) >= 4 && LuaCheck<bool>(L, 4);
+    LuaPush(L, item->LoadAsset(name, type, ignoreError));
+    return 1;
+}
+
 int UnloadItem(lua_State* L) {
     LuaCheckArgCount(L, 2);
     std::shared_ptr<AssetItem> item = Item(L);
@@ -91,12 +110,27 @@ int Prepare(lua_State* L) {
 }
 
 int LoadAssetAsync(lua_State* L) {
-    LuaCheckArgCount(L, 4);
     AssetsManager& manager = Manager(L);
     const std::string path = LuaCheck<std::string>(L, 2);
     const AssetCacheLevel level = LuaCheck<AssetCacheLevel>(L, 3);
     manager.LoadAssetAsync(path, level, LuaCheck<AssetItem::Callback>(L, 4));
     return 0;
+}
+
+// (path, type, level number, AsyncLoadedDelegate).
+int LoadTypedAssetAsync(lua_State* L) {
+    AssetsManager& manager = Manager(L);
+    const std::string path = LuaCheck<std::string>(L, 2);
+    const KilnEngine::AssetType& type = LuaTypeArgs::CheckAssetType(L, 3);
+    const int32_t level = LuaCheck<int32_t>(L, 4);
+    manager.LoadAssetAsync(path, type, level, LuaCheck<AssetsManager::AsyncLoadedDelegate>(L, 5));
+    return 0;
+}
+
+int LoadAssetAsyncForms(lua_State* L) {
+    static constexpr LuaInterface::LuaForm kForms[] = {{4, 4, nullptr, LoadAssetAsync},
+                                                       {5, 5, nullptr, LoadTypedAssetAsync}};
+    return LuaInterface::LuaDispatch(L, kForms, "Assets.AssetsManager.LoadAssetAsync");
 }
 
 int LuaLoadAssetAsync(lua_State* L) {
@@ -161,9 +195,7 @@ int GetAction(lua_State* L) {
 }
 template <System::Action<>* Field>
 int SetAction(lua_State* L) {
-    System::Action<> value = LuaCheck<System::Action<>>(L, 2);
-    LuaUtil::Dispose(*Field);
-    *Field = std::move(value);
+    detail::Assign(*Field, LuaCheck<System::Action<>>(L, 2));
     return 0;
 }
 template <class T, T* Field>
@@ -193,13 +225,15 @@ void BindAssets(LuaInterface::LuaState& state) {
     state.BeginClass<AssetItem>("AssetItem", LuaInterface::LuaState::kRootClassName);
     state.RegFunction("New", LuaMember<NewItem>);
     state.RegVar("assetPath", LuaVarGuard<"assetPath", GetAssetPath>, LuaVarGuard<"assetPath", SetAssetPath>);
+    Overloaded<"LoadAsset", "Assets.AssetItem.LoadAsset", RangeForm<3, 4, &LoadAsset>>(state);
     state.RegFunction("GetAllAssetPathInBundle", LuaMember<GetAllAssetPathInBundle>);
     state.RegFunction("Unload", LuaMember<UnloadItem>);
     state.EndClass();
 
-    state.BeginClass<AssetsManager>("AssetsManager", LuaInterface::LuaState::kRootClassName);
+    (void)KilnEngine::TypeOf<AssetsManager>();
+    state.BeginClass<AssetsManager, KilnEngine::MonoBehaviour>("AssetsManager");
     state.RegFunction("Prepare", LuaMember<Prepare>);
-    state.RegFunction("LoadAssetAsync", LuaMember<LoadAssetAsync>);
+    state.RegFunction("LoadAssetAsync", LuaMember<LoadAssetAsyncForms>);
     state.RegFunction("LuaLoadAssetAsync", LuaMember<LuaLoadAssetAsync>);
     state.RegFunction("UnLoadAsset", LuaMember<UnLoadAsset>);
     state.RegFunction("UnloadAssetRefCount", LuaMember<UnloadAssetRefCount>);
@@ -227,6 +261,19 @@ void BindAssets(LuaInterface::LuaState& state) {
                              SetValue<bool, &AssetsManager::AutoUnloadUnuseAssetsOnMemoryOut>>);
     RegDelegateConstructor<AssetsManager::AsyncLoadedDelegate>(state, "AsyncLoadedDelegate");
     RegDelegateConstructor<AssetsManager::AsyncLoadAllDelegate>(state, "AsyncLoadAllDelegate");
+    state.EndClass();
+
+    state.BeginStaticLibs("BundleCache");
+    Function<"AddBundle", &Assets::BundleCache::AddBundle>(state);
+    Function<"HasBundle", &Assets::BundleCache::HasBundle>(state);
+    Function<"GetPrefab", &Assets::BundleCache::GetPrefab>(state);
+    state.EndStaticLibs();
+
+    using Assets::AssetsSlientPreloader;
+    (void)KilnEngine::TypeOf<AssetsSlientPreloader>();
+    state.BeginClass<AssetsSlientPreloader, KilnEngine::MonoBehaviour>("AssetsSlientPreloader");
+    Method<"AppendAsset", &AssetsSlientPreloader::AppendAsset>(state);
+    Static<"triggerPreloadThreshole", &AssetsSlientPreloader::triggerPreloadThreshole>(state);
     state.EndClass();
 
     state.EndModule();

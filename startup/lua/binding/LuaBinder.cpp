@@ -13,8 +13,16 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
     static const std::vector<LuaModuleBinding> s_Modules = {
         {"System", &Bindings::BindSystem},
         {"LuaInterface", &Bindings::BindLuaInterface},
-        {"Assets", &Bindings::BindAssets},
+        {"KilnEngine", &Bindings::BindKilnEngine},
+        {"", &Bindings::BindGlobal},
+        {"Saving", &Bindings::BindSaving},
+        {"Conf", &Bindings::BindConf},
+        {"Helper", &Bindings::BindHelper},
+        {"CustomSdk", &Bindings::BindCustomSdk},
+        {"Networking", &Bindings::BindNetworking},
         {"Manager", &Bindings::BindManager},
+        {"Assets", &Bindings::BindAssets},
+        {"Launch", &Bindings::BindLaunch},
     };
     return s_Modules;
 }

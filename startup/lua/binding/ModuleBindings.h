@@ -9,9 +9,30 @@ namespace LuaFramework::Bindings {
 void BindSystem(LuaInterface::LuaState& state);
 // LuaInterface: the Lua state and the bridge's client component.
 void BindLuaInterface(LuaInterface::LuaState& state);
-// Assets: cache levels, items and the asset manager.
-void BindAssets(LuaInterface::LuaState& state);
-// Manager: the Lua host.
+// KilnEngine: the engine classes the shell's classes derive from, with the
+// extension operations scripts call on components and scene objects.
+void BindKilnEngine(LuaInterface::LuaState& state);
+// The global module: AppConst (AppConstBinding.cpp), its records, the
+// channel record, ManagerBuilder, the device rating, the web-build facts
+// and the singleton bases of the saving stores.
+void BindGlobal(LuaInterface::LuaState& state);
+void BindAppConst(LuaInterface::LuaState& state);
+// Saving: the key/value stores.
+void BindSaving(LuaInterface::LuaState& state);
+// Conf: the development server list.
+void BindConf(LuaInterface::LuaState& state);
+// Helper: the static toolbox and the QR code textures.
+void BindHelper(LuaInterface::LuaState& state);
+// CustomSdk: the platform service locator and its services.
+void BindCustomSdk(LuaInterface::LuaState& state);
+// Networking: the HTTP facade, its result record and the package downloader.
+void BindNetworking(LuaInterface::LuaState& state);
+// Manager: the Lua host, web requests, object storage and telemetry.
 void BindManager(LuaInterface::LuaState& state);
+// Assets: cache levels, items, the asset manager, the bundle cache and the
+// silent preloader.
+void BindAssets(LuaInterface::LuaState& state);
+// Launch: the launcher's script entries.
+void BindLaunch(LuaInterface::LuaState& state);
 
 } // namespace LuaFramework::Bindings

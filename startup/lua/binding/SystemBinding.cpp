@@ -1,20 +1,12 @@
 #include "startup/lua/binding/LuaDelegateConstructor.h"
 #include "startup/lua/binding/ModuleBindings.h"
-
-#include "startup/assets/AssetItem.h"
-#include "startup/assets/AssetsManager.h"
-
-#include "luart/LuaArray.h"
-
-#include "kiln/base/Delegate.h"
+#include "startup/lua/binding/SystemDelegateTypes.h"
 
 namespace LuaFramework::Bindings {
 
 void BindSystem(LuaInterface::LuaState& state) {
     state.BeginModule("System");
-    RegDelegateConstructor<System::Action<>>(state, "Action");
-    RegDelegateConstructor<Assets::AssetItem::Callback>(state, "Action_Assets_AssetItem");
-    RegDelegateConstructor<Assets::AssetsManager::TextureCallback>(state, "Action_KilnEngine_Texture2D");
+    ForEachSystemDelegateType([&state]<class D>(const char* name) { RegDelegateConstructor<D>(state, name); });
     state.EndModule();
 }
 
