@@ -1,12 +1,12 @@
 #include "startup/launch/standins/HandOverManagers.h"
 
-#include "startup/launch/standins/NetworkManager.h"
+#include "client/gameserver/NetworkManager.h"
 #include "startup/lua/LuaManager.h"
 
 namespace Launch {
 
 std::vector<const KilnEngine::ComponentType*> HandOverManagers::Types() {
-    return {&KilnEngine::TypeOf<Standins::NetworkManager>(), &KilnEngine::TypeOf<Manager::LuaManager>()};
+    return {&KilnEngine::TypeOf<Manager::NetworkManager>(), &KilnEngine::TypeOf<Manager::LuaManager>()};
 }
 
 } // namespace Launch

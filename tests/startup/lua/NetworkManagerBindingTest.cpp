@@ -1,0 +1,257 @@
+// Manager.NetworkManager, its nested types, NetworkState and PlaybackManager
+// as a Lua script uses them, over a scripted transport. The registration is
+// called directly; the delegate types are registered the way the binder's
+// list does it.
+
+#include "startup/lua/binding/ByteBufferViewStack.h"
+#include "startup/lua/binding/DelegateFactory.h"
+
+#include "client/gameserver/Converter.h"
+#include "client/gameserver/NetworkManager.h"
+#include "client/gameserver/PlaybackManager.h"
+#include "client/gameserver/seams/RecvCallbackRelease.h"
+#include "foundation/manager/ManagerBuilder.h"
+#include "foundation/zipping/GZipCodec.h"
+
+#include "luart/LuaDelegateHold.h"
+#include "luart/LuaException.h"
+#include "luart/LuaFileUtils.h"
+#include "luart/LuaMemberGuard.h"
+#include "luart/LuaState.h"
+
+#include "kiln/engine/Application.h"
+#include "kiln/engine/FrameDriver.h"
+#include "kiln/engine/Kiln.h"
+#include "kiln/engine/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace LuaFramework::Bindings {
+void BindNetworkManager(LuaInterface::LuaState& state);
+}
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Manager::NetworkManager;
+
+std::string StreamingRoot() {
+    std::string path = __FILE__;
+    return path.substr(0, path.rfind("/tests/startup/lua/")) + "/content/streaming";
+}
+
+Bytes ServerFrame(uint8_t chkCode, uint16_t opcode, uint16_t errCode, const std::string& payload) {
+    Bytes frame(9 + payload.size());
+    Networking::Converter::WriteInt32(frame.data(), static_cast<int32_t>(frame.size()));
+    frame[4] = chkCode;
+    Networking::Converter::WriteUInt16(frame.data() + 5, opcode);
+    Networking::Converter::WriteUInt16(frame.data() + 7, errCode);
+    std::copy(payload.begin(), payload.end(), frame.begin() + 9);
+    return frame;
+}
+
+// The transport the scripts' connection gets: records sends, lets the test
+// report statuses and deliver bytes.
+class ScriptedClient final : public Networking::ISocketClient {
+public:
+    ScriptedClient(ConnectCallback onConnect, ReceiveCallback onReceive)
+        : OnConnect(std::move(onConnect)), OnReceive(std::move(onReceive)) {}
+    void Close() override { connected = false; }
+    void Connect(const std::string& h, int p, int t) override {
+        host = h;
+        port = p;
+        timeout = t;
+    }
+    bool Connected() override { return connected; }
+    void Reconnect() override {}
+    void Send(std::unique_ptr<Networking::IMessageData> data) override {
+        sent.emplace_back(data->Buffer().begin(), data->Buffer().begin() + data->Size());
+        Networking::CompleteMessage(std::move(data));
+    }
+    void Update() override {}
+
+    ConnectCallback OnConnect;
+    ReceiveCallback OnReceive;
+    bool connected = false;
+    std::string host;
+    int port = 0;
+    int timeout = 0;
+    std::vector<Bytes> sent;
+};
+
+class NetworkManagerBindingTest : public ::testing::Test {
+protected:
+    NetworkManagerBindingTest() {
+        Reset();
+        LuaInterface::LuaFileUtils::Instance().AddSearchPath(StreamingRoot());
+        state = std::make_unique<LuaInterface::LuaState>();
+        state->OpenLibs();
+        state->Start();
+        LuaFramework::DelegateFactory::Register<Manager::OnRecvDelegate>("Manager.NetworkManager.OnRecvDelegate");
+        LuaFramework::DelegateFactory::Register<System::Action<int32_t>>("System.Action_int");
+        LuaFramework::DelegateFactory::Register<System::Action<bool>>("System.Action_bool");
+        LuaFramework::DelegateFactory::Register<System::Func<bool>>("System.Func_bool");
+        LuaFramework::Bindings::BindNetworkManager(*state);
+        manager = ManagerBuilder::Get<NetworkManager>();
+        manager->set_ClientFactory([this](NetworkManager::SocketType type, Networking::ISocketClient::ConnectCallback c,
+                                          Networking::ISocketClient::ReceiveCallback r)
+                                       -> std::unique_ptr<Networking::ISocketClient> {
+            madeType = type;
+            auto client = std::make_unique<ScriptedClient>(std::move(c), std::move(r));
+            transport = client.get();
+            return client;
+        });
+    }
+    ~NetworkManagerBindingTest() override {
+        // The manager's callback holds Lua functions: it goes before the state.
+        if (manager) KilnEngine::Object::DestroyImmediate(manager);
+        state.reset();
+        KilnEngine::Kiln::ResetForTests();
+        Reset();
+    }
+    static void Reset() {
+        ManagerBuilder::ResetForTests();
+        Manager::RecvCallbackRelease::Reset();
+        LuaFramework::DelegateFactory::ResetForTests();
+        LuaInterface::LuaFileUtils::ResetInstance();
+        LuaInterface::LuaException::ResetHook();
+        LuaInterface::ResetLastMemberException();
+        KilnEngine::Application::ResetForTests();
+    }
+
+    std::string Run(const std::string& chunk) {
+        try {
+            state->DoString(chunk);
+            return "";
+        } catch (const LuaInterface::LuaException& error) {
+            return error.Message();
+        }
+    }
+    std::string Result(const std::string& body) {
+        const std::string error = Run("__result = tostring((function() " + body + "\nend)())");
+        if (!error.empty()) return "error: " + error;
+        lua_getglobal(state->L(), "__result");
+        size_t length = 0;
+        const char* text = lua_tolstring(state->L(), -1, &length);
+        std::string value = text ? std::string(text, length) : "";
+        lua_pop(state->L(), 1);
+        return value;
+    }
+
+    KilnEngine::FrameDriver frames;
+    std::unique_ptr<LuaInterface::LuaState> state;
+    KilnEngine::Ref<NetworkManager> manager;
+    ScriptedClient* transport = nullptr;
+    NetworkManager::SocketType madeType = NetworkManager::SocketType::LegacySocket;
+};
+
+TEST_F(NetworkManagerBindingTest, ConstantsEnumAndFiguresReadAsTheProgramHasThem) {
+    EXPECT_EQ(Result("return Manager.NetworkState.Connected .. Manager.NetworkState.Disconnected .. "
+                     "Manager.NetworkState.Received"),
+              "012");
+    EXPECT_EQ(Result("return Manager.NetworkManager.RECV_HEADER_LENGTH + Manager.NetworkManager.SEND_HEADER_LENGTH"), "16");
+    EXPECT_EQ(Result("return tostring(Manager.NetworkManager.Instance.UseSocketType == "
+                     "Manager.NetworkManager.SocketType.LegacySocket)"),
+              "true");
+    EXPECT_EQ(Result("local nm = Manager.NetworkManager.Instance\n"
+                     "return nm.MinHeartBeatDurationMs + nm.MaxHeartBeatDurationMs + nm.AvgHeartBeatDurationMs + "
+                     "nm.HeartBeatDurationMs"),
+              "0");
+    EXPECT_NE(Result("Manager.NetworkManager.Instance.HeartBeatDurationMs = 3"), "") << "read only";
+    EXPECT_EQ(Result("local nm = Manager.NetworkManager.Instance\n"
+                     "nm.HEARTBEAT_C_CODE = 5; nm.HEARTBEAT_S_CODE = 6\n"
+                     "return nm.HEARTBEAT_C_CODE * 10 + nm.HEARTBEAT_S_CODE"),
+              "56");
+    EXPECT_EQ(manager->HEARTBEAT_S_CODE(), 6);
+}
+
+TEST_F(NetworkManagerBindingTest, ScriptConnectsSendsAndReceivesThroughItsCallback) {
+    ASSERT_EQ(Run("nm = Manager.NetworkManager.Instance\n"
+                  "nm.UseSocketType = Manager.NetworkManager.SocketType.WebSocket\n"
+                  "got = {}\n"
+                  "nm.onRecv = function(state, chk, op, err, payload)\n"
+                  "  got[#got + 1] = state .. ':' .. chk .. ':' .. op .. ':' .. err .. ':' .. payload\n"
+                  "end\n"
+                  "nm:Connect('ws://game.example/', 0, 2500)"),
+              "");
+    ASSERT_NE(transport, nullptr);
+    EXPECT_EQ(madeType, NetworkManager::SocketType::WebSocket);
+    EXPECT_EQ(transport->host, "ws://game.example/");
+    EXPECT_EQ(transport->timeout, 2500);
+    transport->connected = true;
+    transport->OnConnect(Networking::ConnectStatus::CONNECTED);
+    Bytes chunk = ServerFrame(4, 300, 7, std::string("hi\0there", 8));
+    transport->OnReceive(chunk.data(), static_cast<int>(chunk.size()));
+    frames.Step();
+    EXPECT_EQ(Result("return table.concat(got, '|')"), std::string("0:0:-1:0:|2:4:300:7:hi\0there", 28));
+    EXPECT_EQ(Result("return #got[2]"), "18") << "the payload is a byte string with its zero byte";
+
+    ASSERT_EQ(Run("nm:Send(1, 513, 'abc')\nnm:Send(2, 514, nil)"), "");
+    ASSERT_EQ(transport->sent.size(), 2u);
+    EXPECT_EQ(transport->sent[0], (Bytes{0, 0, 0, 10, 1, 2, 1, 'a', 'b', 'c'}));
+    EXPECT_EQ(transport->sent[1], (Bytes{0, 0, 0, 7, 2, 2, 2}));
+    EXPECT_EQ(Result("return tostring(nm:Connected())"), "true");
+    ASSERT_EQ(Run("nm:Close()"), "");
+    EXPECT_EQ(Result("return tostring(nm:Connected())"), "false");
+}
+
+TEST_F(NetworkManagerBindingTest, RecvAndDecompressTakeByteStrings) {
+    const Bytes zipped = Zipping::GZipCodec::Compress(Bytes{'z', 'i', 'p'});
+    lua_pushlstring(state->L(), reinterpret_cast<const char*>(zipped.data()), zipped.size());
+    lua_setglobal(state->L(), "zipped");
+    EXPECT_EQ(Result("return Manager.NetworkManager.DecompressLuaBytes(zipped)"), "zip");
+    EXPECT_NE(Result("return Manager.NetworkManager.DecompressLuaBytes('plain text')").find("error:"), std::string::npos);
+
+    const Bytes frame = ServerFrame(0, 9, 0, "replayed");
+    lua_pushlstring(state->L(), reinterpret_cast<const char*>(frame.data()), frame.size());
+    lua_setglobal(state->L(), "frame");
+    ASSERT_EQ(Run("nm = Manager.NetworkManager.Instance\n"
+                  "nm.m_OnRecv = Manager.NetworkManager.OnRecvDelegate(function(s, c, op, e, p) last = op .. p end)\n"
+                  "nm:Recv(frame, 0, #frame)"),
+              "");
+    frames.Step();
+    EXPECT_EQ(Result("return last"), "9replayed");
+    EXPECT_NE(Result("nm:Recv(frame, 1, #frame)"), "") << "a range outside the bytes is an error";
+}
+
+TEST_F(NetworkManagerBindingTest, ReplacingOnRecvReleasesTheLuaFunctionTheFieldDoesNot) {
+    ASSERT_EQ(Run("nm = Manager.NetworkManager.Instance\n"
+                  "nm.m_OnRecv = function() end"),
+              "");
+    const Manager::OnRecvDelegate first = manager->m_OnRecv;
+    ASSERT_EQ(Run("nm.m_OnRecv = function() end"), "");
+    const Manager::OnRecvDelegate second = manager->m_OnRecv;
+    ASSERT_EQ(Run("nm.onRecv = function() end"), "");
+    auto released = [](const Manager::OnRecvDelegate& d) {
+        for (const auto& entry : d.Entries())
+            if (auto* hold = dynamic_cast<LuaInterface::LuaDelegateHold*>(entry.tag.get())) return hold->IsReleased();
+        return false;
+    };
+    EXPECT_FALSE(released(first)) << "a direct write of m_OnRecv releases nothing";
+    EXPECT_TRUE(released(second));
+}
+
+TEST_F(NetworkManagerBindingTest, NetworkEventTakesLuaListenersAndReportsReachability) {
+    ASSERT_EQ(Run("seen = {}\n"
+                  "local listener = function(v) seen[#seen + 1] = v end\n"
+                  "local ev = Manager.NetworkManager.NetworkEvent.New()\n"
+                  "ev:AddListener(listener)\n"
+                  "ev:Invoke(7)\n"
+                  "ev:RemoveListener(listener)\n"
+                  "ev:Invoke(8)\n"
+                  "Manager.NetworkManager.Instance.onValueChanged:AddListener(listener)"),
+              "");
+    frames.Step();
+    EXPECT_EQ(Result("return table.concat(seen, ',')"), "7,2");
+}
+
+TEST_F(NetworkManagerBindingTest, PlaybackManagerIsReachable) {
+    EXPECT_EQ(Result("return type(Manager.PlaybackManager.Instance.Download)"), "function");
+    EXPECT_NE(Result("Manager.PlaybackManager.Instance:Download()"), "") << "the address is required";
+}
+
+} // namespace
