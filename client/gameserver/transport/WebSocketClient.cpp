@@ -164,9 +164,11 @@ void WebSocketClient::Connect(const std::string& host, int /*port*/, int timeout
     asio::post(m_Io, [this, session, delay] {
         try {
             delay->startSeconds = System::Clock::Current().MonotonicSeconds();
-            session->ConnectAsync([this, session, delay](const ErrorCode& error) {
+            // The session keeps this completion until the attempt ends: a weak reference, or never freed.
+            std::weak_ptr<WebSocketSession> weak = session;
+            session->ConnectAsync([this, weak, delay](const ErrorCode& error) {
                 delay->timer.cancel();
-                OnConnectDone(session, error);
+                if (std::shared_ptr<WebSocketSession> attempt = weak.lock()) OnConnectDone(attempt, error);
             });
         } catch (...) {
             const std::string text = WithStack(kConnectInnerError, CurrentErrorText());

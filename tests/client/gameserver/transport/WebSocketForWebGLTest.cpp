@@ -69,10 +69,12 @@ TEST_F(WebSocketForWebGLTest, ConnectMakesABrowserSocketForTheAddressAndStartsIt
 }
 
 TEST_F(WebSocketForWebGLTest, ZeroTimeOutTimesOutInTheFirstFrame) {
-    BrowserWebSocket& socket = Connect(0);
+    std::shared_ptr<BrowserWebSocket> socket = Connect(0).shared_from_this();
     Frame();
     EXPECT_EQ(m_Probe.Statuses(), std::vector<ConnectStatus>{ConnectStatus::TIMED_OUT});
-    EXPECT_EQ(socket.CloseCalls(), 1);
+    EXPECT_EQ(socket->CloseCalls(), 1);
+    EXPECT_EQ(socket->ReadyState(), WebSocketState::Closing);
+    socket.reset();
     EXPECT_EQ(BrowserWebSocketHost::Sockets().size(), 0u) << "the timed-out socket is let go";
 }
 
