@@ -101,6 +101,11 @@ void UpdateHotFilesState::Enter(std::string hotFilesInfo, FileList downloadFiles
         if (file) m_TotalBytes += file->FileBytes;
     if (Ref<UpdateUI> ui = UI()) ui->ShowTips(BootDbc::GetUILang(kUpdatingKey), true);
     m_RemainingBytes = RemainingBytes(m_DownloadFiles, false);
+    if (m_DownloadFiles.empty()) {
+        // Nothing to fetch (the downloader would refuse the batch): the list stands as it is.
+        Commit();
+        return;
+    }
     if (AppConst::SdkMode()) {
         CheckStorage();
     } else {

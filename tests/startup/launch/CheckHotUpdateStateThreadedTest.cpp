@@ -139,6 +139,14 @@ TEST_F(CheckHotUpdateThreaded, NothingToDownloadSavesTheNewListAndKeepsTheRecord
     EXPECT_TRUE(In<Launch::GotoLuaState>());
 }
 
+TEST_F(CheckHotUpdateThreaded, AnEmptyBatchCommitsTheListAtOnce) {
+    const std::string text = ListText({{"7", "a.ab", "a"}});
+    machine->Entry<UpdateHotFilesState>(text, UpdateHotFilesState::FileList{});
+    EXPECT_TRUE(WaitingForAssets());
+    EXPECT_EQ(SavedList(), text);
+    EXPECT_EQ(SavedHotVersion(), kHotVersion);
+}
+
 TEST_F(CheckHotUpdateThreaded, APlainTextListIsLoggedAndUsed) {
     const std::string text = ListText({{"7", "a.ab", "a"}});
     files.Put(ServerPath("7", "a.ab"), "a");
