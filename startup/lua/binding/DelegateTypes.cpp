@@ -1,10 +1,13 @@
 // The delegate types registered so far, with their Lua names. Each also
 // gets a constructor in its module's registration.
 
+#include "startup/lua/binding/ByteBufferViewStack.h"
 #include "startup/lua/binding/DelegateFactory.h"
 #include "startup/lua/binding/SystemDelegateTypes.h"
 
 #include "startup/assets/AssetsManager.h"
+
+#include "client/gameserver/OnRecvDelegate.h"
 
 #include <string>
 
@@ -16,6 +19,7 @@ void RegisterDelegateTypes() {
     });
     DelegateFactory::Register<Assets::AssetsManager::AsyncLoadedDelegate>("Assets.AssetsManager.AsyncLoadedDelegate");
     DelegateFactory::Register<Assets::AssetsManager::AsyncLoadAllDelegate>("Assets.AssetsManager.AsyncLoadAllDelegate");
+    DelegateFactory::Register<Manager::OnRecvDelegate>("Manager.NetworkManager.OnRecvDelegate");
 }
 
 } // namespace LuaFramework

@@ -21,6 +21,7 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"CustomSdk", &Bindings::BindCustomSdk},
         {"Networking", &Bindings::BindNetworking},
         {"Manager", &Bindings::BindManager},
+        {"Manager", &Bindings::BindNetworkManager},
         {"Assets", &Bindings::BindAssets},
         {"Launch", &Bindings::BindLaunch},
     };

@@ -29,6 +29,8 @@ void BindCustomSdk(LuaInterface::LuaState& state);
 void BindNetworking(LuaInterface::LuaState& state);
 // Manager: the Lua host, web requests, object storage and telemetry.
 void BindManager(LuaInterface::LuaState& state);
+// Manager: the game server connection and replays (NetworkManagerBinding.cpp).
+void BindNetworkManager(LuaInterface::LuaState& state);
 // Assets: cache levels, items, the asset manager, the bundle cache and the
 // silent preloader.
 void BindAssets(LuaInterface::LuaState& state);

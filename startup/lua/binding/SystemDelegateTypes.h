@@ -31,6 +31,7 @@ template <class Visit>
 void ForEachSystemDelegateType(Visit&& visit) {
     visit.template operator()<System::Action<>>("Action");
     visit.template operator()<System::Action<bool>>("Action_bool");
+    visit.template operator()<System::Action<int32_t>>("Action_int");
     visit.template operator()<System::Action<std::string>>("Action_string");
     visit.template operator()<System::Action<std::string, bool>>("Action_string_bool");
     visit.template operator()<System::Action<std::string, int32_t, int32_t, int32_t>>("Action_string_int_int_int");
@@ -44,6 +45,7 @@ void ForEachSystemDelegateType(Visit&& visit) {
     visit.template operator()<Networking::HttpHelper::HttpDnsResultsCallback>("Action_CustomSdk_HttpDnsResultArray");
     visit.template operator()<System::Action<std::shared_ptr<Conf::DevelopServersConf>>>(
         "Action_Conf_DevelopServersConf");
+    visit.template operator()<System::Func<bool>>("Func_bool");
 }
 
 } // namespace LuaFramework::Bindings

@@ -14,6 +14,7 @@
 #include "startup/lua/binding/LuaBinder.h"
 #include "startup/lua/binding/LuaTypeArgs.h"
 
+#include "client/gameserver/seams/RecvCallbackRelease.h"
 #include "client/networking/HttpHelper.h"
 #include "client/report/ReportManager.h"
 #include "client/sdk/CSdk.h"
@@ -83,6 +84,7 @@ protected:
         Conf::DevelopServersConf::ResetForTests();
         RuntimeChannelInfo::ResetForTests();
         KilnEngine::PlayerPrefs::ResetForTests();
+        Manager::RecvCallbackRelease::Reset();
     }
 
     // Runs a chunk; "" on success, else the error text.

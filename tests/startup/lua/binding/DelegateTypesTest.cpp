@@ -3,6 +3,9 @@
 #include "startup/lua/LuaUtil.h"
 #include "startup/lua/binding/SystemDelegateTypes.h"
 
+#include "startup/lua/binding/ByteBufferViewStack.h"
+
+#include "client/gameserver/OnRecvDelegate.h"
 #include "client/httpdns/HttpDnsResult.h"
 #include "client/httpdns/IHttpDnsService.h"
 #include "client/networking/HttpResult.h"
@@ -44,6 +47,20 @@ std::function<int(lua_State*, int)> Invoke(A... args) {
     };
 }
 
+// A function type: its result is recorded too.
+template <class D, class... A>
+std::function<int(lua_State*, int)> InvokeFunc(A... args) {
+    return [=](lua_State* L, int idx) {
+        D made = LuaInterface::LuaCheck<D>(L, idx);
+        const auto result = made(args...);
+        lua_pushstring(L, (std::string("returned ") + (result ? "true" : "false")).c_str());
+        lua_setglobal(L, "returned");
+        return LuaFramework::LuaUtil::Dispose(made);
+    };
+}
+
+const uint8_t kPayload[] = {'p', 'a', 'y'};
+
 Networking::HttpResult SampleResult() {
     Networking::HttpResult result;
     result.OK = true;
@@ -69,6 +86,12 @@ std::vector<DelegateCase> Cases() {
     return {
         {"System.Action", "function() seen = 'called' end", Invoke<System::Action<>>(), "called"},
         {"System.Action_bool", "function(b) seen = tostring(b) end", Invoke<System::Action<bool>>(true), "true"},
+        {"System.Action_int", "function(n) seen = n * 2 end", Invoke<System::Action<int32_t>>(21), "42"},
+        {"System.Func_bool", "function() seen = 'asked' return true end", InvokeFunc<System::Func<bool>>(), "asked"},
+        {"Manager.NetworkManager.OnRecvDelegate",
+         "function(s, chk, op, err, payload) seen = table.concat({s, chk, op, err, payload}, ' ') end",
+         Invoke<Manager::OnRecvDelegate>(2, uint8_t{7}, 1001, 0, Networking::ByteBufferView{kPayload, 3}),
+         "2 7 1001 0 pay"},
         {"System.Action_string", "function(s) seen = s end", Invoke<System::Action<std::string>>(std::string("hi")),
          "hi"},
         {"System.Action_string_bool", "function(s, b) seen = s .. ' ' .. tostring(b) end",
@@ -130,6 +153,7 @@ TEST_F(DelegateTypes, ALuaFunctionAsEachTypeIsCalledWithItsArgumentsAndLuaUtilRe
         lua_pop(L, 1);
         EXPECT_EQ(Result("return seen"), c.expected);
         EXPECT_EQ(released, 1);
+        if (std::string(c.luaName) == "System.Func_bool") EXPECT_EQ(Result("return returned"), "returned true");
         state->Collect();
         EXPECT_EQ(state->LiveReferenceCount(), before) << "the function's reference is let go of";
     }
