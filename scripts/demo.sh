@@ -25,6 +25,9 @@ for arg in "$@"; do
 done
 
 bin="$build/app"
+for tool in openssl curl; do
+  command -v "$tool" > /dev/null || { echo "demo.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
+done
 for tool in kiln-client kiln-pack kiln-devserver; do
   [ -x "$bin/$tool" ] || { echo "demo.sh: $bin/$tool is missing; build first (scripts/build.sh)" >&2; exit 2; }
 done
@@ -62,7 +65,7 @@ keys="$run/keys"
 rm -rf "$keys"
 mkdir -p "$keys"
 chmod 700 "$keys"
-(umask 077 && openssl genpkey -algorithm ed25519 -out "$keys/hotfiles.pem" 2>/dev/null)
+(umask 077 && openssl genpkey -algorithm ed25519 -out "$keys/hotfiles.pem")
 public_key="$(openssl pkey -in "$keys/hotfiles.pem" -pubout -outform DER | tail -c 32 | base64 -w0)"
 
 "$bin/kiln-pack" --src "$stage/packaged" --out "$pack/$packaged_hot" --app-version "$app_version" \

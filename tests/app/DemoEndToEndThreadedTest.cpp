@@ -34,7 +34,7 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,20 +78,28 @@ void WriteFile(const fs::path& path, const std::string& text) {
 }
 
 // A child process with stdout and stderr in one file, stdin from /dev/null.
+// It is killed when the test process goes, however that happens, so a test
+// cut short by a time-out never leaves a server running.
 class Child {
 public:
     Child(const std::vector<std::string>& args, const fs::path& output) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // Everything the child needs is made before the fork: after it only
+        // async-signal-safe calls run until exec.
         std::vector<char*> argv;
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        const int error = posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) m_Pid = -1;
+        const std::string outputPath = output.string();
+        const pid_t parent = ::getpid();
+        m_Pid = ::fork();
+        if (m_Pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(127);
+            ::execve(argv[0], argv.data(), environ);
+            ::_exit(127);
+        }
     }
     ~Child() {
         if (m_Pid > 0 && !m_Code) {
@@ -252,10 +260,10 @@ protected:
         std::string output;
     };
 
-    // One start of the client; once the game says it is done, the client is
-    // asked to stop as Ctrl-C would (a client whose Lua can quit by itself
-    // has already gone by then).
-    ClientRun RunClient(const std::string& log) {
+    // One start of the client; once its output shows `stopWhen` (by default
+    // the game saying it is done) the client is asked to stop as Ctrl-C
+    // would (a client whose Lua can quit by itself has gone by then).
+    ClientRun RunClient(const std::string& log, const std::string& stopWhen = kGameDone) {
         Child client({kClientExe, "--boot", Path("boot.json").string(), "--streaming", Path("streaming").string(),
                       "--data", Path("data").string(), "--fps", "60"},
                      Path(log));
@@ -264,7 +272,7 @@ protected:
         const auto deadline = Clock::now() + kChildTimeout;
         bool asked = false;
         while (!client.Poll() && Clock::now() < deadline) {
-            if (!asked && ReadFile(Path(log)).find(kGameDone) != std::string::npos) {
+            if (!asked && ReadFile(Path(log)).find(stopWhen) != std::string::npos) {
                 client.Signal(SIGTERM);
                 asked = true;
             }
@@ -337,4 +345,27 @@ TEST_F(DemoEndToEndThreaded, FirstStartDownloadsTheHotUpdateAndTheSecondFindsItC
     EXPECT_NE(second.output.find(kGameDone), std::string::npos) << second.output;
 
     EXPECT_GT(TelemetryCount(), 0);
+}
+
+TEST_F(DemoEndToEndThreaded, AHotListWhoseSignatureDoesNotMatchIsRefusedWithTheAlert) {
+    ASSERT_NO_FATAL_FAILURE(LayOut());
+    // The list as served no longer matches what the release key signed.
+    const fs::path signature = prefix / kAppVersion / kNextHot / "files.bin.sig";
+    std::string bytes = ReadFile(signature);
+    ASSERT_EQ(bytes.size(), System::Security::Ed25519::SignatureSize);
+    bytes[10] = static_cast<char>(bytes[10] ^ 0x40);
+    WriteFile(signature, bytes);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+
+    const ClientRun run = RunClient("client-refused.log", "alert: ");
+    ASSERT_TRUE(run.code) << run.output;
+    EXPECT_EQ(*run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("launch: Launch.CheckHotUpdateState"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("alert: "), std::string::npos) << run.output;
+    // Nothing of the unverified list was fetched, and the game never ran.
+    EXPECT_EQ(run.output.find("Launch.UpdateHotFilesState"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("[game]"), std::string::npos) << run.output;
+    for (const auto& [path, entry] : ListOf(Path("pack/2/files.bin"))) {
+        EXPECT_FALSE(fs::exists(Path("data/patch/" + path))) << path;
+    }
 }
