@@ -5,15 +5,21 @@
 
 #include "startup/assets/AssetsTestSupport.h"
 #include "startup/launch/LaunchMachine.h"
-#include "startup/launch/states/GotoLuaState.h"
+#include "startup/launch/states/ExportDatabaseState.h"
 #include "startup/launch/states/LaunchStartState.h"
+
+#include "kiln/engine/net/WebRequest.h"
 
 namespace {
 
 class AssetsManagerPreparationTest : public AssetsTests::AssetsTest {
 protected:
     AssetsManagerPreparationTest() { Launch::Seams::AssetsManagerPreparation::Install(); }
-    ~AssetsManagerPreparationTest() override { Launch::Seams::AssetsPreparation::Reset(); }
+    ~AssetsManagerPreparationTest() override {
+        Launch::Seams::AssetsPreparation::Reset();
+        // The export's packaged reads may still be pending.
+        KilnEngine::Networking::WebRequest::ResetForTests();
+    }
 };
 
 TEST_F(AssetsManagerPreparationTest, PreparedContentCallsBackAndTheLaunchGoesOn) {
@@ -24,8 +30,9 @@ TEST_F(AssetsManagerPreparationTest, PreparedContentCallsBackAndTheLaunchGoesOn)
     Launch::Seams::AssetsPreparation::Prepare([&ready] { ready = true; });
     EXPECT_TRUE(ready);
 
+    // Past the preparation a phone goes on to the first-run export.
     std::unique_ptr<FSMing::FSM> fsm = Launch::LaunchMachine::Start(nullptr);
-    EXPECT_TRUE(fsm->Current()->Is<Launch::GotoLuaState>());
+    EXPECT_TRUE(fsm->Current()->Is<Launch::ExportDatabaseState>()) << fsm->Current()->GetType().FullName();
 }
 
 TEST_F(AssetsManagerPreparationTest, MissingContentLeavesTheLaunchWaitingWithAWarning) {

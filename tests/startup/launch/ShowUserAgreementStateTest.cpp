@@ -4,7 +4,7 @@
 #include "startup/launch/states/ShowUserAgreementState.h"
 
 #include "startup/launch/LaunchMachine.h"
-#include "startup/launch/states/GotoLuaState.h"
+#include "startup/launch/states/CheckAppUpgradeState.h"
 
 #include "startup/launch/LaunchFlowTestSupport.h"
 
@@ -65,7 +65,9 @@ protected:
         machine = Launch::LaunchMachine::Start(nullptr);
         frames.StepSeconds(4.0);
     }
-    bool HandedOver() const { return machine->Current()->Is<Launch::GotoLuaState>(); }
+    // In update mode the agreement hands over to the version check, the first
+    // network state; without web addresses it stops there at its alert.
+    bool WentOn() const { return machine->Current()->Is<Launch::CheckAppUpgradeState>(); }
 
     std::shared_ptr<ScriptedDevice> device;
     std::unique_ptr<FSMing::FSM> machine;
@@ -117,7 +119,7 @@ TEST_P(TrackingTable, AsksAtMostTwiceASecondApartThenGoesOn) {
             EXPECT_EQ(ends[i].value("msg", ""), c.ends[i].msg);
         }
     }
-    EXPECT_TRUE(HandedOver()) << "whatever the answer, the launch goes on";
+    EXPECT_TRUE(WentOn()) << "whatever the answer, the launch goes on";
     EXPECT_TRUE(AppConst::IsProtocolAccepted);
 }
 
@@ -148,7 +150,7 @@ struct AgreementCase {
     bool accepted;
     int homePageShown;
     bool protocolAccepted;
-    bool handedOver;
+    bool wentOn;
     int exits;
     friend std::ostream& operator<<(std::ostream& out, const AgreementCase& c) { return out << c.name; }
 };
@@ -164,9 +166,9 @@ TEST_P(AgreementTable, TheProtocolPageDecidesAbroadOnly) {
     Run();
     EXPECT_EQ(device->homePageShown, c.homePageShown);
     EXPECT_EQ(AppConst::IsProtocolAccepted, c.protocolAccepted);
-    EXPECT_EQ(HandedOver(), c.handedOver);
+    EXPECT_EQ(WentOn(), c.wentOn);
     EXPECT_EQ(device->exits, c.exits);
-    if (!c.handedOver) {
+    if (!c.wentOn) {
         EXPECT_TRUE(machine->Current()->Is<ShowUserAgreementState>());
     }
 }
