@@ -24,6 +24,7 @@ NetworkChannel::NetworkChannel()
           POOL_CAPACITY, [this] { return SendObjGenerator(); }, [](SendingData& data) { data.Clear(); }) {}
 
 std::unique_ptr<ReceivedData> NetworkChannel::RecvObjGenerator() {
+    m_ReceivedMade.fetch_add(1, std::memory_order_relaxed);
     auto data = std::make_unique<ReceivedData>();
     data->set_Complete([weak = m_Self](std::unique_ptr<IMessageData> done) {
         if (std::shared_ptr<NetworkChannel> self = weak.lock()) self->OnRecvComplete(std::move(done));
@@ -53,54 +54,68 @@ void NetworkChannel::SetMaxFrameLength(int32_t length) noexcept {
     m_MaxFrameLength.store(std::max(length, RECV_HEADER_LENGTH), std::memory_order_relaxed);
 }
 
-std::unique_ptr<ReceivedData> NetworkChannel::MakeFrameRecord(const uint8_t* frame, int32_t length,
-                                                              PayloadInflater& inflater) {
-    return FillFrame(Converter::ReadUInt16(frame + 5), frame[4], Converter::ReadUInt16(frame + 7),
-                     frame + RECV_HEADER_LENGTH, length - RECV_HEADER_LENGTH, inflater);
-}
-
-std::unique_ptr<ReceivedData> NetworkChannel::MakeLegacyFrameRecord(const uint8_t* frame, int32_t length,
-                                                                    PayloadInflater& inflater) {
-    return FillFrame(Converter::ReadUInt16(frame + 3), frame[2], Converter::ReadUInt16(frame + 5),
-                     frame + LEGACY_HEADER_LENGTH, length - LEGACY_HEADER_LENGTH, inflater);
-}
-
-std::unique_ptr<ReceivedData> NetworkChannel::FillFrame(uint16_t opcode, uint8_t chkCode, uint16_t errCode,
-                                                        const uint8_t* payload, int32_t payloadLength,
-                                                        PayloadInflater& inflater) {
+template <class FillFn>
+std::unique_ptr<ReceivedData> NetworkChannel::Make(FillFn fill) {
     std::unique_ptr<ReceivedData> data = TakeReceived();
-    data->State = NetworkState::Received;
-    data->Opcode = opcode;
-    // The reply is timed and still queued like any frame.
-    m_Heartbeat.OnReceived(opcode);
-    data->ChkCode = chkCode;
-    data->ErrCode = errCode;
-    const int32_t size = std::max(payloadLength, 0);
-    data->set_Size(size);
-    if (size > 0) {
-        if ((chkCode & GZIP_FLAG) != 0) {
-            try {
-                const size_t inflated =
-                    inflater.Inflate(std::span<const uint8_t>(payload, static_cast<size_t>(size)), data->Buffer(),
-                                     static_cast<size_t>(MaxFrameLength()));
-                data->set_Size(static_cast<int32_t>(inflated));
-            } catch (...) {
-                OnRecvComplete(std::move(data));
-                throw;
-            }
-        } else {
-            data->EnsureBuffer(static_cast<size_t>(size));
-            std::memcpy(data->Buffer().data(), payload, static_cast<size_t>(size));
-        }
+    try {
+        fill(*data);
+    } catch (...) {
+        OnRecvComplete(std::move(data));
+        throw;
     }
     return data;
 }
 
+std::unique_ptr<ReceivedData> NetworkChannel::MakeFrameRecord(const uint8_t* frame, int32_t length,
+                                                              PayloadInflater& inflater) {
+    return Make([&](ReceivedData& data) { FillFrameRecord(data, frame, length, inflater); });
+}
+
+void NetworkChannel::FillFrameRecord(ReceivedData& data, const uint8_t* frame, int32_t length,
+                                     PayloadInflater& inflater) {
+    Fill(data, Converter::ReadUInt16(frame + 5), frame[4], Converter::ReadUInt16(frame + 7), frame + RECV_HEADER_LENGTH,
+         length - RECV_HEADER_LENGTH, inflater);
+}
+
+std::unique_ptr<ReceivedData> NetworkChannel::MakeLegacyFrameRecord(const uint8_t* frame, int32_t length,
+                                                                    PayloadInflater& inflater) {
+    return Make([&](ReceivedData& data) {
+        Fill(data, Converter::ReadUInt16(frame + 3), frame[2], Converter::ReadUInt16(frame + 5),
+             frame + LEGACY_HEADER_LENGTH, length - LEGACY_HEADER_LENGTH, inflater);
+    });
+}
+
+void NetworkChannel::Fill(ReceivedData& data, uint16_t opcode, uint8_t chkCode, uint16_t errCode,
+                          const uint8_t* payload, int32_t payloadLength, PayloadInflater& inflater) {
+    data.State = NetworkState::Received;
+    data.Opcode = opcode;
+    // The reply is timed and still queued like any frame.
+    m_Heartbeat.OnReceived(opcode);
+    data.ChkCode = chkCode;
+    data.ErrCode = errCode;
+    const int32_t size = std::max(payloadLength, 0);
+    data.set_Size(size);
+    if (size == 0) return;
+    if ((chkCode & GZIP_FLAG) != 0) {
+        const size_t inflated = inflater.Inflate(std::span<const uint8_t>(payload, static_cast<size_t>(size)),
+                                                 data.Buffer(), static_cast<size_t>(MaxFrameLength()));
+        data.set_Size(static_cast<int32_t>(inflated));
+        return;
+    }
+    data.EnsureBuffer(static_cast<size_t>(size));
+    std::memcpy(data.Buffer().data(), payload, static_cast<size_t>(size));
+}
+
 std::unique_ptr<ReceivedData> NetworkChannel::MakeStatusRecord(Networking::ConnectStatus status) {
     std::unique_ptr<ReceivedData> data = TakeReceived();
-    data->State = status == Networking::ConnectStatus::CONNECTED ? NetworkState::Connected : NetworkState::Disconnected;
-    data->Opcode = -1;
+    FillStatusRecord(*data, status);
     return data;
+}
+
+void NetworkChannel::FillStatusRecord(ReceivedData& data, Networking::ConnectStatus status) {
+    // Nothing else is set: the record came cleared, and Lua reads only these two.
+    data.State = status == Networking::ConnectStatus::CONNECTED ? NetworkState::Connected : NetworkState::Disconnected;
+    data.Opcode = -1;
 }
 
 } // namespace Manager

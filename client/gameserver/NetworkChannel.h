@@ -59,24 +59,34 @@ public:
     // `frame` (length at least RECV_HEADER_LENGTH, the caller checked): state
     // Received, its fields, the payload (gunzipped when flagged) at the start
     // of the buffer; times a heartbeat reply. Throws
-    // System::IO::InvalidDataException for a damaged or oversized gzip payload.
+    // System::IO::InvalidDataException for a damaged or oversized gzip
+    // payload (the record goes back to its pool).
     std::unique_ptr<ReceivedData> MakeFrameRecord(const uint8_t* frame, int32_t length, PayloadInflater& inflater);
+    // The same into a record the caller holds (and keeps when it throws).
+    void FillFrameRecord(ReceivedData& data, const uint8_t* frame, int32_t length, PayloadInflater& inflater);
     // The same for the old replay layout (length at least LEGACY_HEADER_LENGTH).
     std::unique_ptr<ReceivedData> MakeLegacyFrameRecord(const uint8_t* frame, int32_t length,
                                                         PayloadInflater& inflater);
     // Connected for CONNECTED, Disconnected for any other status; opcode -1.
     std::unique_ptr<ReceivedData> MakeStatusRecord(Networking::ConnectStatus status);
+    static void FillStatusRecord(ReceivedData& data, Networking::ConnectStatus status);
+    // Records of each kind made so far (not reused ones).
+    int64_t ReceivedMade() const noexcept { return m_ReceivedMade.load(std::memory_order_relaxed); }
 
 private:
     NetworkChannel();
     std::unique_ptr<ReceivedData> RecvObjGenerator();
     std::unique_ptr<SendingData> SendObjGenerator();
-    std::unique_ptr<ReceivedData> FillFrame(uint16_t opcode, uint8_t chkCode, uint16_t errCode, const uint8_t* payload,
-                                            int32_t payloadLength, PayloadInflater& inflater);
+    void Fill(ReceivedData& data, uint16_t opcode, uint8_t chkCode, uint16_t errCode, const uint8_t* payload,
+              int32_t payloadLength, PayloadInflater& inflater);
+    // A pooled record filled by `fill`; back to the pool when it throws.
+    template <class FillFn>
+    std::unique_ptr<ReceivedData> Make(FillFn fill);
 
     std::weak_ptr<NetworkChannel> m_Self;
     HeartbeatRecord m_Heartbeat;
     std::atomic<int32_t> m_MaxFrameLength{DEFAULT_MAX_FRAME_LENGTH};
+    std::atomic<int64_t> m_ReceivedMade{0};
     Pool::ObjectPool<ReceivedData> m_ReceivedDataPool;
     Pool::ObjectPool<SendingData> m_SendingDataDataPool;
 };

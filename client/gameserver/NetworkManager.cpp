@@ -19,6 +19,11 @@
 
 namespace Manager {
 
+namespace {
+// How far ahead of the frame being delivered a run is fetched.
+constexpr size_t kPrefetchBytes = 512;
+} // namespace
+
 using Networking::ConnectStatus;
 using Networking::ISocketClient;
 
@@ -67,6 +72,8 @@ ISocketClient* NetworkManager::Client() {
 }
 
 void NetworkManager::DropTransport() {
+    // Delivered records still bound for the link go back before it goes.
+    FlushDelivered();
     if (m_Client) {
         m_Client->Close();
         // Joins the transport's threads: nothing of it runs after this.
@@ -76,8 +83,36 @@ void NetworkManager::DropTransport() {
 }
 
 void NetworkManager::ReturnQueued(RecvQueue& queue) {
-    std::unique_ptr<ReceivedData> data;
-    while (queue.TryDequeue(data)) m_Channel->OnRecvComplete(std::move(data));
+    RecvQueue::Records records;
+    queue.TakeAll(records);
+    for (auto& data : records) Networking::CompleteMessage(std::move(data));
+}
+
+void NetworkManager::ReturnUndelivered() {
+    for (size_t i = m_DeliverAt; i < m_Delivering.size(); ++i) Networking::CompleteMessage(std::move(m_Delivering[i]));
+    m_Delivering.clear();
+    m_DeliverAt = 0;
+    m_FrameAt = 0;
+    ++m_DeliveryGeneration;
+}
+
+void NetworkManager::Release(std::unique_ptr<ReceivedData> data) {
+    if (!m_Link || !m_Link->Owns(*data)) {
+        Networking::CompleteMessage(std::move(data));
+        return;
+    }
+    m_Delivered.push_back(std::move(data));
+    if (m_Delivered.size() >= kRecycleBatch) FlushDelivered();
+}
+
+void NetworkManager::FlushDelivered() {
+    if (m_Delivered.empty()) return;
+    if (m_Link) {
+        m_Link->Recycle(m_Delivered);
+        return;
+    }
+    for (auto& data : m_Delivered) Networking::CompleteMessage(std::move(data));
+    m_Delivered.clear();
 }
 
 void NetworkManager::Connect(const std::string& host, int port, int timeoutMillis) {
@@ -88,6 +123,7 @@ void NetworkManager::Connect(const std::string& host, int port, int timeoutMilli
     DropTransport();
     std::shared_ptr<RecvQueue> abandoned = std::exchange(m_RecvQueue, std::make_shared<RecvQueue>());
     ReturnQueued(*abandoned);
+    ReturnUndelivered();
     m_Channel->Heartbeat().ClearLast();
     if (!MakeTransport(type))
         throw System::InvalidOperationException(System::Format(kNoTransport, static_cast<int32_t>(type)));
@@ -173,6 +209,7 @@ void NetworkManager::ResetHeartbeatRecord() { m_Channel->Heartbeat().Reset(); }
 void NetworkManager::set_onRecv(OnRecvDelegate callback) {
     RecvCallbackRelease::Dispose(m_OnRecv);
     m_OnRecv = std::move(callback);
+    m_CallingOnRecv = OnRecvDelegate{};
 }
 
 void NetworkManager::Awake() { DebugInfoShowerNetMgr::SetNetMgr(KilnEngine::Ref<NetworkManager>(this)); }
@@ -191,24 +228,89 @@ void NetworkManager::Update() {
     // here, on the main thread; the records cut before it still go out.
     if (m_Link && m_Link->TakeCloseRequest() && m_Client) m_Client->Close();
 
-    // The queue is looked up each time: a callback that connects anew drops
-    // what is left of the old one.
-    std::unique_ptr<ReceivedData> data;
-    while (m_RecvQueue->TryDequeue(data)) {
-        m_CachedBuffer.Data = data->Buffer().data();
-        m_CachedBuffer.Length = data->Size();
-        if (m_OnRecv) {
-            try {
-                m_OnRecv(data->State, data->ChkCode, data->Opcode, data->ErrCode, m_CachedBuffer);
-            } catch (...) {
-                // Ends this frame's delivery; the rest goes out next frame.
-                m_CachedBuffer = {};
-                Networking::CompleteMessage(std::move(data));
-                throw;
-            }
+    try {
+        Deliver();
+    } catch (...) {
+        FlushDelivered();
+        throw;
+    }
+    FlushDelivered();
+}
+
+void NetworkManager::Offer(int32_t state, uint8_t chkCode, int32_t opcode, int32_t errCode, const uint8_t* payload,
+                           int32_t size) {
+    if (!m_OnRecv) return;
+    // A copy of the callback is kept while the field holds the same list, so
+    // a delivery costs no reference count; the copy also keeps the list alive
+    // when the callback replaces itself.
+    if (!m_CallingOnRecv || &m_CallingOnRecv.Entries() != &m_OnRecv.Entries()) m_CallingOnRecv = m_OnRecv;
+    m_CachedBuffer.Data = payload;
+    m_CachedBuffer.Length = size;
+    try {
+        for (const auto& entry : m_CallingOnRecv.Entries()) entry.call(state, chkCode, opcode, errCode, m_CachedBuffer);
+    } catch (...) {
+        m_CachedBuffer = {};
+        throw;
+    }
+    m_CachedBuffer = {};
+}
+
+void NetworkManager::DeliverRun(const ReceivedData& data, uint64_t generation) {
+    const uint8_t* frames = data.Buffer().data();
+    const auto size = static_cast<size_t>(data.Size());
+    while (m_FrameAt < size) {
+        const uint8_t* frame = frames + m_FrameAt;
+        // The run was written on the transport's core: ask for what follows early.
+        if (m_FrameAt + kPrefetchBytes < size) __builtin_prefetch(frame + kPrefetchBytes);
+        const int32_t length = Networking::Converter::ReadInt32(frame);
+        // Past this frame before the call: one that throws is not delivered twice.
+        m_FrameAt += static_cast<size_t>(length);
+        if (!m_OnRecv) continue;
+        if (!m_CallingOnRecv || &m_CallingOnRecv.Entries() != &m_OnRecv.Entries()) m_CallingOnRecv = m_OnRecv;
+        const Networking::ByteBufferView payload{frame + RECV_HEADER_LENGTH, length - RECV_HEADER_LENGTH};
+        const uint8_t chkCode = frame[4];
+        const int32_t opcode = Networking::Converter::ReadUInt16(frame + 5);
+        const int32_t errCode = Networking::Converter::ReadUInt16(frame + 7);
+        m_CachedBuffer = payload;
+        try {
+            for (const auto& entry : m_CallingOnRecv.Entries())
+                entry.call(NetworkState::Received, chkCode, opcode, errCode, payload);
+        } catch (...) {
+            m_CachedBuffer = {};
+            throw;
         }
         m_CachedBuffer = {};
-        Networking::CompleteMessage(std::move(data));
+        // A callback that connected anew dropped the rest of this run.
+        if (generation != m_DeliveryGeneration) return;
+    }
+}
+
+void NetworkManager::Deliver() {
+    for (;;) {
+        if (m_DeliverAt == m_Delivering.size()) {
+            // Everything queued so far, also while delivering, goes out now.
+            m_Delivering.clear();
+            m_DeliverAt = 0;
+            if (m_RecvQueue->TakeAll(m_Delivering) == 0) return;
+        }
+        // A callback that connects anew drops what is left of the old queue
+        // (the record in hand included); the loop goes on with the new one.
+        const uint64_t generation = m_DeliveryGeneration;
+        ReceivedData& data = *m_Delivering[m_DeliverAt];
+        if (data.FrameCount == 0) {
+            try {
+                Offer(data.State, data.ChkCode, data.Opcode, data.ErrCode, data.Buffer().data(), data.Size());
+            } catch (...) {
+                // Ends this frame's delivery; the rest goes out next frame.
+                if (generation == m_DeliveryGeneration) Release(std::move(m_Delivering[m_DeliverAt++]));
+                throw;
+            }
+        } else {
+            DeliverRun(data, generation);
+        }
+        if (generation != m_DeliveryGeneration) continue;
+        m_FrameAt = 0;
+        Release(std::move(m_Delivering[m_DeliverAt++]));
     }
 }
 
@@ -216,12 +318,14 @@ void NetworkManager::OnDestroy() {
     try {
         DropTransport();
         ReturnQueued(*m_RecvQueue);
+        ReturnUndelivered();
     } catch (...) {
         KilnEngine::Debug::LogError(System::Format(kDestroyFailed, System::DescribeException(std::current_exception())));
     }
     m_Channel->Heartbeat().ClearLast();
     RecvCallbackRelease::Dispose(m_OnRecv);
     m_OnRecv = OnRecvDelegate{};
+    m_CallingOnRecv = OnRecvDelegate{};
 }
 
 } // namespace Manager

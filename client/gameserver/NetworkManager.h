@@ -54,6 +54,8 @@ public:
     static constexpr int32_t RECV_HEADER_LENGTH = NetworkChannel::RECV_HEADER_LENGTH;
     static constexpr int32_t SEND_HEADER_LENGTH = 7;
     static constexpr int32_t DEFAULT_MAX_FRAME_LENGTH = NetworkChannel::DEFAULT_MAX_FRAME_LENGTH;
+    // Delivered records go back to their link in batches of this many.
+    static constexpr size_t kRecycleBatch = 256;
 
     static constexpr const char* kNoTransport = "NetworkManager.Connect> no transport for socket type {0}";
     static constexpr const char* kDestroyFailed = "NetworkManager.OnDestroy> {0}";
@@ -135,9 +137,11 @@ public:
                                                                  Networking::ISocketClient::ReceiveCallback onReceive);
     const std::shared_ptr<NetworkChannel>& Channel() const noexcept { return m_Channel; }
     // Records waiting for the per-frame step (a snapshot).
-    size_t PendingRecords() const { return m_RecvQueue->Count(); }
+    size_t PendingRecords() const { return m_RecvQueue->Count() + (m_Delivering.size() - m_DeliverAt); }
     // Bytes of an incomplete frame waiting for more (a snapshot).
     size_t PendingStreamBytes() const { return m_Link ? m_Link->PendingBytes() : 0; }
+    // The current transport's receiving end; null without a transport.
+    const NetworkLink* Link() const noexcept { return m_Link.get(); }
 
     // --- engine hooks ---
     void Awake() override;
@@ -150,12 +154,32 @@ private:
     bool MakeTransport(SocketType type);
     // Closes and lets go of the transport and its link.
     void DropTransport();
-    // Puts what is still queued back into the pool.
+    // Puts what is still queued, and what is left of a delivery, back into the pool.
     void ReturnQueued(RecvQueue& queue);
+    void ReturnUndelivered();
     void CheckReachability();
+    // Hands every queued record to the receive callback.
+    void Deliver();
+    // The frames of a run record from m_FrameAt on.
+    void DeliverRun(const ReceivedData& data, uint64_t generation);
+    // One call of the receive callback (if set) with the payload lent.
+    void Offer(int32_t state, uint8_t chkCode, int32_t opcode, int32_t errCode, const uint8_t* payload, int32_t size);
+    // A delivered record back: to its link for reuse, else through Complete.
+    void Release(std::unique_ptr<ReceivedData> data);
+    void FlushDelivered();
 
     std::shared_ptr<NetworkChannel> m_Channel;
     std::shared_ptr<RecvQueue> m_RecvQueue;
+    // The records of the delivery in progress, from m_DeliverAt on; what a
+    // failed callback left over goes out first in the next frame.
+    RecvQueue::Records m_Delivering;
+    size_t m_DeliverAt = 0;
+    // Byte position in the run record being delivered.
+    size_t m_FrameAt = 0;
+    // Moves on whenever undelivered records are dropped (a Connect).
+    uint64_t m_DeliveryGeneration = 0;
+    // Delivered records of the current link, handed back in batches.
+    RecvQueue::Records m_Delivered;
     std::shared_ptr<NetworkLink> m_Link;
     std::unique_ptr<Networking::ISocketClient> m_Client;
     SocketType m_ClientType = SocketType::LegacySocket;
@@ -164,6 +188,8 @@ private:
     PayloadInflater m_Inflater;
     int32_t m_InternetReachability = 0;
     Networking::ByteBufferView m_CachedBuffer;
+    // The receive callback as last called (see Offer).
+    OnRecvDelegate m_CallingOnRecv;
     SocketType m_UseSocketType = SocketType::LegacySocket;
     std::shared_ptr<NetworkEvent> m_OnValueChanged;
 };

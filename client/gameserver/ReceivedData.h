@@ -5,10 +5,18 @@
 // payload is larger, and is never shrunk. Clear() (run when the record goes
 // back to its pool) resets every other field, so a status record never
 // shows the payload of the frame the record carried before.
+//
+// A record cut from a transport's stream may instead carry a run of
+// FrameCount whole server frames, headers included, back to back in its
+// buffer (Size bytes in all); the delivery hands them out one by one, as if
+// each had a record of its own. That keeps a busy connection to one record
+// per received chunk.
 
 #include "client/gameserver/IMessageData.h"
 #include "client/gameserver/NetworkState.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +33,9 @@ public:
     // 0..65535 for a frame, -1 for a status record.
     int32_t Opcode = 0;
     int32_t ErrCode = 0;
+    // 0: one frame (payload in the buffer) or a status; else the number of
+    // raw frames the buffer holds.
+    int32_t FrameCount = 0;
 
     ReceivedData() : m_Buffer(INITIAL_BUFFER_LENGTH) {}
 
@@ -42,19 +53,32 @@ public:
     void EnsureBuffer(size_t length) {
         if (m_Buffer.size() < length) m_Buffer = std::vector<uint8_t>(length);
     }
+    // For runs of frames, whose lengths vary chunk by chunk: grows by at
+    // least half, so a record settles on its working size in a few steps.
+    void EnsureRunBuffer(size_t length) {
+        if (m_Buffer.size() < length) m_Buffer = std::vector<uint8_t>(std::max(length, m_Buffer.size() * 3 / 2));
+    }
     // Fields back to a fresh record's; the buffer and Complete stay.
     void Clear() noexcept {
         State = NetworkState::Received;
         ChkCode = 0;
         Opcode = 0;
         ErrCode = 0;
+        FrameCount = 0;
         m_Size = 0;
+        m_Home = nullptr;
     }
+
+    // The receiving link that recycles the record itself (compared, never
+    // followed); null for records that go back through Complete.
+    const void* Home() const noexcept { return m_Home; }
+    void set_Home(const void* home) noexcept { m_Home = home; }
 
 private:
     std::vector<uint8_t> m_Buffer;
     int32_t m_Size = 0;
     CompleteCallback m_Complete;
+    const void* m_Home = nullptr;
 };
 
 } // namespace Manager

@@ -91,29 +91,53 @@ TEST_F(NetworkManagerTest, EachFailedAttemptGivesOneDisconnectedRecord) {
 }
 
 TEST_F(NetworkManagerTest, StatusRecordsNeverShowAnEarlierPayload) {
-    FakeSocketClient& fake = ConnectFake();
-    fake.Deliver(ServerFrame(8, 77, 5, Bytes(300, 0xAB)));
-    Step();
-    // The record that carried the frame is the one the pool hands out next.
-    fake.Report(ConnectStatus::FAILED);
-    Step();
-    ASSERT_EQ(deliveries.size(), 3u);
-    EXPECT_EQ(deliveries[2], StatusOf(NetworkState::Disconnected));
-    EXPECT_TRUE(deliveries[2].payload.empty());
+    // A record reused by the link itself, and one back through the pool.
+    for (bool throughThePool : {false, true}) {
+        SCOPED_TRACE(throughThePool ? "pool" : "link");
+        deliveries.clear();
+        FakeSocketClient& fake = ConnectFake();
+        Step();
+        const Bytes frame = ServerFrame(8, 77, 5, Bytes(300, 0xAB));
+        if (throughThePool) manager->Recv(frame, 0, static_cast<int>(frame.size()));
+        else fake.Deliver(frame);
+        Step();
+        // The record that carried the frame is the one handed out next.
+        fake.Report(ConnectStatus::FAILED);
+        Step();
+        ASSERT_EQ(deliveries.size(), 3u);
+        EXPECT_EQ(deliveries[2], StatusOf(NetworkState::Disconnected));
+        EXPECT_TRUE(deliveries[2].payload.empty());
+        EXPECT_EQ(deliveries[2].chkCode, 0);
+        EXPECT_EQ(deliveries[2].errCode, 0);
+    }
 }
 
 TEST_F(NetworkManagerTest, RecordsReturnToTheirPoolAndKeepTheirGrownBuffer) {
-    FakeSocketClient& fake = ConnectFake();
-    Step();
-    const Bytes big(5000, 0x5A);
-    fake.Deliver(ServerFrame(0, 1, 0, big));
+    const Bytes big = ServerFrame(0, 1, 0, Bytes(5000, 0x5A));
+    manager->Recv(big, 0, static_cast<int>(big.size()));
     Step();
     ASSERT_EQ(manager->Channel()->IdleReceived(), 1u);
     std::unique_ptr<Manager::ReceivedData> reused = manager->Channel()->TakeReceived();
-    EXPECT_EQ(reused->Buffer().size(), big.size());
+    EXPECT_EQ(reused->Buffer().size(), 5000u);
     EXPECT_EQ(reused->Size(), 0);
     EXPECT_EQ(reused->Opcode, 0);
     EXPECT_EQ(reused->State, NetworkState::Received);
+}
+
+TEST_F(NetworkManagerTest, SteadyTrafficReusesTheLinksRecords) {
+    FakeSocketClient& fake = ConnectFake();
+    Bytes chunk;
+    for (int i = 0; i < 300; ++i) chunk = Concat({chunk, ServerFrame(0, static_cast<uint16_t>(i), 0, Bytes(64, 1))});
+    fake.Deliver(chunk);
+    Step();
+    const int64_t made = manager->Channel()->ReceivedMade();
+    EXPECT_GE(manager->Link()->SpareRecords(), 1u);
+    for (int round = 0; round < 5; ++round) {
+        fake.Deliver(chunk);
+        Step();
+    }
+    EXPECT_EQ(manager->Channel()->ReceivedMade(), made) << "no record made once the working set exists";
+    EXPECT_EQ(FramesOnly().size(), 6u * 300);
 }
 
 // --- gzip payloads ---
@@ -123,15 +147,18 @@ TEST_F(NetworkManagerTest, GzipPayloadLargerThanThePooledBufferGrowsItToTheExact
     Step();
     Bytes payload(6000);
     std::iota(payload.begin(), payload.end(), uint8_t{0});
-    fake.Deliver(GzipServerFrame(4, 33, 2, payload));
+    const Bytes frame = GzipServerFrame(4, 33, 2, payload);
+    fake.Deliver(frame);
+    manager->Recv(frame, 0, static_cast<int>(frame.size()));
     Step();
-    ASSERT_EQ(FramesOnly(), std::vector<Delivery>{FrameOf(5, 33, 2, payload)});
+    ASSERT_EQ(FramesOnly(), (std::vector<Delivery>{FrameOf(5, 33, 2, payload), FrameOf(5, 33, 2, payload)}));
     std::unique_ptr<Manager::ReceivedData> reused = manager->Channel()->TakeReceived();
     EXPECT_EQ(reused->Buffer().size(), payload.size());
 
     // A small compressed payload after that fits the kept buffer.
     manager->Channel()->OnRecvComplete(std::move(reused));
-    fake.Deliver(GzipServerFrame(0, 34, 0, Text("small")));
+    const Bytes small = GzipServerFrame(0, 34, 0, Text("small"));
+    manager->Recv(small, 0, static_cast<int>(small.size()));
     Step();
     EXPECT_EQ(FramesOnly().back(), FrameOf(1, 34, 0, Text("small")));
     EXPECT_EQ(manager->Channel()->TakeReceived()->Buffer().size(), payload.size());
@@ -437,6 +464,27 @@ TEST_F(NetworkManagerTest, RecordsQueuedDuringDeliveryGoOutInTheSameFrame) {
     manager->Recv(frame, 0, static_cast<int>(frame.size()));
     Step();
     EXPECT_EQ(calls, 3);
+}
+
+TEST_F(NetworkManagerTest, CallbackThatConnectsAnewDropsTheRestOfTheOldQueue) {
+    FakeSocketClient& fake = ConnectFake();
+    Step();
+    std::vector<int32_t> opcodes;
+    Manager::OnRecvDelegate reconnect;
+    static_cast<System::Delegate<void(int32_t, uint8_t, int32_t, int32_t, Networking::ByteBufferView)>&>(reconnect) =
+        [&](int32_t, uint8_t, int32_t opcode, int32_t, Networking::ByteBufferView) {
+            opcodes.push_back(opcode);
+            if (opcode == 2) manager->Connect("game.example", 7001, 3000);
+        };
+    manager->m_OnRecv = reconnect;
+    fake.Deliver(Concat({ServerFrame(0, 1, 0, {}), ServerFrame(0, 2, 0, {}), ServerFrame(0, 3, 0, {})}));
+    fake.Deliver(GzipServerFrame(0, 4, 0, Text("zipped")));
+    Step();
+    fakes.back()->Report(ConnectStatus::CONNECTED);
+    fakes.back()->Deliver(ServerFrame(0, 5, 0, {}));
+    Step();
+    EXPECT_EQ(opcodes, (std::vector<int32_t>{1, 2, -1, 5}));
+    EXPECT_EQ(manager->PendingRecords(), 0u);
 }
 
 TEST_F(NetworkManagerTest, ReachabilityChangesRaiseTheEvent) {

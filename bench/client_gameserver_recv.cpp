@@ -1,0 +1,221 @@
+// Game frames per second from a loopback server into the game connection's
+// per-frame delivery (a no-op receive callback), for 64-byte and 4 KiB
+// payloads, beside a bare Asio reader on the same kind of socket that only
+// cuts the frames (the floor). The server writes a prebuilt run of frames
+// as fast as the socket takes them. Goal: the connection at 70 % of the
+// floor or better, with no heap allocation per frame once warmed up
+// (allocs_per_frame counts every thread of the program).
+
+#include "bench/support/AllocationCounter.h"
+
+#include "client/gameserver/Converter.h"
+#include "client/gameserver/NetworkManager.h"
+#include "client/gameserver/transport/SocketClient.h"
+#include "foundation/manager/ManagerBuilder.h"
+#include "kiln/engine/Debug.h"
+#include "kiln/engine/FrameDriver.h"
+#include "kiln/engine/Object.h"
+
+#include <benchmark/benchmark.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kFramesPerIteration = 2000;
+constexpr int64_t kWarmupFrames = 200000;
+constexpr size_t kPatternBytes = 1 << 20;
+constexpr size_t kReadBufferBytes = 16384;
+constexpr int kConnectTimeoutMillis = 3000;
+
+std::vector<uint8_t> Pattern(size_t payloadBytes) {
+    const size_t frameBytes = payloadBytes + 9;
+    std::vector<uint8_t> pattern;
+    for (uint16_t opcode = 0; pattern.size() + frameBytes <= kPatternBytes || pattern.empty(); ++opcode) {
+        const size_t at = pattern.size();
+        pattern.resize(at + frameBytes, static_cast<uint8_t>(opcode));
+        Networking::Converter::WriteInt32(pattern.data() + at, static_cast<int32_t>(frameBytes));
+        pattern[at + 4] = 0;
+        Networking::Converter::WriteUInt16(pattern.data() + at + 5, opcode);
+        Networking::Converter::WriteUInt16(pattern.data() + at + 7, 0);
+    }
+    return pattern;
+}
+
+// Writes its pattern over and over to every connection until it closes.
+class FloodServer {
+public:
+    explicit FloodServer(std::vector<uint8_t> pattern) : m_Pattern(std::move(pattern)) {
+        m_Listen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_Listen < 0 || bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(m_Listen, 16) != 0 || getsockname(m_Listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("FloodServer: cannot listen");
+        m_Port = ntohs(address.sin_port);
+        m_Accept = std::thread([this] { AcceptLoop(); });
+    }
+    ~FloodServer() {
+        m_Stop = true;
+        shutdown(m_Listen, SHUT_RDWR);
+        close(m_Listen);
+        m_Accept.join();
+        std::lock_guard<std::mutex> guard(m_Lock);
+        for (std::thread& writer : m_Writers) writer.join();
+    }
+    uint16_t Port() const { return m_Port; }
+
+private:
+    void AcceptLoop() {
+        while (!m_Stop) {
+            const int client = accept(m_Listen, nullptr, nullptr);
+            if (client < 0) return;
+            std::lock_guard<std::mutex> guard(m_Lock);
+            m_Writers.emplace_back([this, client] { Flood(client); });
+        }
+    }
+    void Flood(int client) {
+        while (!m_Stop) {
+            size_t sent = 0;
+            while (sent < m_Pattern.size()) {
+                const ssize_t n = send(client, m_Pattern.data() + sent, m_Pattern.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    close(client);
+                    return;
+                }
+                sent += static_cast<size_t>(n);
+            }
+        }
+        close(client);
+    }
+
+    std::vector<uint8_t> m_Pattern;
+    int m_Listen = -1;
+    uint16_t m_Port = 0;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Accept;
+    std::mutex m_Lock;
+    std::list<std::thread> m_Writers;
+};
+
+void Report(benchmark::State& state, int64_t frames, int64_t allocations) {
+    state.SetItemsProcessed(frames);
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0);
+}
+
+void BM_NetworkManagerDelivery(benchmark::State& state) {
+    FloodServer server(Pattern(static_cast<size_t>(state.range(0))));
+    KilnEngine::FrameDriver engine;
+    KilnEngine::Ref<Manager::NetworkManager> manager = ManagerBuilder::Get<Manager::NetworkManager>();
+    int64_t delivered = 0;
+    bool connected = false;
+    Manager::OnRecvDelegate callback;
+    static_cast<System::Delegate<void(int32_t, uint8_t, int32_t, int32_t, Networking::ByteBufferView)>&>(callback) =
+        [&](int32_t recordState, uint8_t, int32_t, int32_t, Networking::ByteBufferView) {
+            if (recordState == Manager::NetworkState::Received) ++delivered;
+            else connected = recordState == Manager::NetworkState::Connected;
+        };
+    manager->m_OnRecv = callback;
+    manager->Connect("127.0.0.1", server.Port(), kConnectTimeoutMillis);
+    while (!connected) {
+        manager->Update();
+        if (!manager->Connected() && delivered == 0 && manager->PendingRecords() == 0) std::this_thread::yield();
+    }
+    while (delivered < kWarmupFrames) manager->Update();
+
+    const int64_t before = Bench::AllocationCount();
+    const int64_t start = delivered;
+    for (auto _ : state) {
+        const int64_t target = delivered + kFramesPerIteration;
+        while (delivered < target) manager->Update();
+    }
+    Report(state, delivered - start, Bench::AllocationCount() - before);
+    manager->Close();
+    KilnEngine::Object::DestroyImmediate(manager);
+    ManagerBuilder::ResetForTests();
+}
+BENCHMARK(BM_NetworkManagerDelivery)->Arg(64)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The TCP transport alone, its received bytes only counted: how much of the
+// gap to the floor is the transport's own.
+void BM_SocketClientOnly(benchmark::State& state) {
+    const size_t frameBytes = static_cast<size_t>(state.range(0)) + 9;
+    FloodServer server(Pattern(static_cast<size_t>(state.range(0))));
+    std::atomic<int64_t> bytes{0};
+    std::atomic<bool> connected{false};
+    Networking::SocketClient client(
+        [&](Networking::ConnectStatus status) { connected = status == Networking::ConnectStatus::CONNECTED; },
+        [&](const uint8_t*, int count) { bytes.fetch_add(count, std::memory_order_relaxed); });
+    client.Connect("127.0.0.1", server.Port(), kConnectTimeoutMillis);
+    while (!connected) std::this_thread::yield();
+    while (bytes.load() < static_cast<int64_t>(kWarmupFrames * frameBytes)) std::this_thread::yield();
+
+    const int64_t before = Bench::AllocationCount();
+    const int64_t start = bytes.load();
+    for (auto _ : state) {
+        const int64_t target = bytes.load() + static_cast<int64_t>(kFramesPerIteration * frameBytes);
+        while (bytes.load(std::memory_order_relaxed) < target) std::this_thread::yield();
+    }
+    const int64_t frames = (bytes.load() - start) / static_cast<int64_t>(frameBytes);
+    Report(state, frames, Bench::AllocationCount() - before);
+    client.Close();
+}
+BENCHMARK(BM_SocketClientOnly)->Arg(64)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The floor: one thread reading the same stream and cutting its frames.
+void BM_BareAsioReader(benchmark::State& state) {
+    FloodServer server(Pattern(static_cast<size_t>(state.range(0))));
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.Port()});
+    std::vector<uint8_t> buffer(kReadBufferBytes);
+    std::vector<uint8_t> stream;
+    int64_t frames = 0;
+    auto readSome = [&] {
+        const size_t count = socket.read_some(boost::asio::buffer(buffer));
+        stream.insert(stream.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
+        size_t at = 0;
+        while (stream.size() - at > 8) {
+            const int32_t length = Networking::Converter::ReadInt32(stream.data() + at);
+            if (static_cast<size_t>(length) > stream.size() - at) break;
+            benchmark::DoNotOptimize(stream.data() + at + 9);
+            at += static_cast<size_t>(length);
+            ++frames;
+        }
+        stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    while (frames < kWarmupFrames) readSome();
+
+    const int64_t before = Bench::AllocationCount();
+    const int64_t start = frames;
+    for (auto _ : state) {
+        const int64_t target = frames + kFramesPerIteration;
+        while (frames < target) readSome();
+    }
+    Report(state, frames - start, Bench::AllocationCount() - before);
+}
+BENCHMARK(BM_BareAsioReader)->Arg(64)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
