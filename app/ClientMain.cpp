@@ -6,6 +6,7 @@
 #include "client/ClientServices.h"
 #include "foundation/config/ConfigServices.h"
 #include "startup/assets/AssetsServices.h"
+#include "startup/launch/DownloadAlertAdapter.h"
 #include "startup/launch/seams/AssetsManagerPreparation.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/Clock.h"
@@ -144,6 +145,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     ConfigServices::Install();
     ClientServices::Install();
     Launch::Seams::AssetsManagerPreparation::Install();
+    Launch::DownloadAlertAdapter::Install();
     Assets::AssetsServices::Install();
     RegisterBootScene(std::move(boot.fields));
     KilnEngine::SceneManager::LoadSceneImmediate(kBootSceneName);

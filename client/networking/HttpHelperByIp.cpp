@@ -57,6 +57,8 @@ HttpResult ResultOf(const HttpWebResponse& received) {
              System::Net::HttpWebResponseExtensions::IsSucceeded(received);
     if (ret.OK) {
         ret.Text = BodyText::Decode(response.body);
+        // Raw bytes too: gzip lists and signatures are not text.
+        ret.Data.assign(response.body.begin(), response.body.end());
         ret.Size = static_cast<int32_t>(std::min<size_t>(response.body.size(), INT32_MAX));
     } else {
         ret.Err = response.error.empty() ? System::Net::HttpFailureName(response.failure) : response.error;

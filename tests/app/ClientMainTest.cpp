@@ -1,6 +1,7 @@
 #include "app/BootScene.h"
 #include "app/ClientMain.h"
 #include "client/ClientServices.h"
+#include "client/download/DownloadAlert.h"
 #include "client/networking/HttpHelper.h"
 #include "client/report/ReportManager.h"
 #include "foundation/CoroutineManager.h"
@@ -71,6 +72,7 @@ protected:
         ::Networking::HttpHelper::ResetForTests();
         System::Net::HttpClient::ResetForTests();
         ClientServices::Reset();
+        ::Networking::DownloadAlert::Reset();
         ConfigServices::Reset();
         AppConst::ResetForTests();
         BootDbc::ResetForTests();
@@ -187,8 +189,8 @@ TEST_F(ClientMainTest, TheLauncherPrintsEachStateAsItIsEnteredAndThenItsTipsLine
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     const std::vector<std::string> expected = {
         "launch: Launch.CheckOverrideInstallState", "launch: Launch.LaunchStartState",
-        "launch: Launch.ExportDatabaseState",       "launch: Launch.ReqPrimaryConfState",
-        "launch: Launch.CheckHotUpdateState",       "launch: Launch.UpdateHotFilesState",
+        // Outside update mode the first start exports the packaged lists and goes to the Lua host.
+        "launch: Launch.ExportDatabaseState",       BootDbc::GetUILang("components_exporting"),
         "launch: Launch.GotoLuaState",              BootDbc::GetUILang(UpdateUI::kComponentsLoadingKey),
         "kiln-client: ran 5 frames, exit code 0"};
     EXPECT_EQ(lines, expected) << out.str();
