@@ -187,28 +187,6 @@ int DownloadTexture(lua_State* L) {
     return LuaInterface::LuaDispatch(L, kForms, "Assets.AssetsManager.DownloadTexture");
 }
 
-// Static fields. A replaced Lua callback lets go of its function.
-template <System::Action<>* Field>
-int GetAction(lua_State* L) {
-    LuaPush(L, *Field);
-    return 1;
-}
-template <System::Action<>* Field>
-int SetAction(lua_State* L) {
-    detail::Assign(*Field, LuaCheck<System::Action<>>(L, 2));
-    return 0;
-}
-template <class T, T* Field>
-int GetValue(lua_State* L) {
-    LuaPush(L, *Field);
-    return 1;
-}
-template <class T, T* Field>
-int SetValue(lua_State* L) {
-    *Field = LuaCheck<T>(L, 2);
-    return 0;
-}
-
 } // namespace
 
 void BindAssets(LuaInterface::LuaState& state) {
@@ -240,25 +218,14 @@ void BindAssets(LuaInterface::LuaState& state) {
     state.RegFunction("UnLoadAllAssets", LuaMember<UnLoadAllAssets>);
     state.RegFunction("UnloadUnuseAssets", LuaMember<UnloadUnuseAssets>);
     state.RegFunction("DownloadTexture", LuaMember<DownloadTexture>);
-    state.RegVar("OnAssetDownloadFailed", LuaVarGuard<"OnAssetDownloadFailed", GetAction<&AssetsManager::OnAssetDownloadFailed>>,
-                 LuaVarGuard<"OnAssetDownloadFailed", SetAction<&AssetsManager::OnAssetDownloadFailed>>);
-    state.RegVar("onMemoryOverThreshold", LuaVarGuard<"onMemoryOverThreshold", GetAction<&AssetsManager::onMemoryOverThreshold>>,
-                 LuaVarGuard<"onMemoryOverThreshold", SetAction<&AssetsManager::onMemoryOverThreshold>>);
-    state.RegVar("EnableLoadLog", LuaVarGuard<"EnableLoadLog", GetValue<bool, &AssetsManager::EnableLoadLog>>,
-                 LuaVarGuard<"EnableLoadLog", SetValue<bool, &AssetsManager::EnableLoadLog>>);
-    state.RegVar("EnableMemoryCheck", LuaVarGuard<"EnableMemoryCheck", GetValue<bool, &AssetsManager::EnableMemoryCheck>>,
-                 LuaVarGuard<"EnableMemoryCheck", SetValue<bool, &AssetsManager::EnableMemoryCheck>>);
-    state.RegVar("MemorySize_Threshold",
-                 LuaVarGuard<"MemorySize_Threshold", GetValue<int32_t, &AssetsManager::MemorySize_Threshold>>,
-                 LuaVarGuard<"MemorySize_Threshold", SetValue<int32_t, &AssetsManager::MemorySize_Threshold>>);
-    state.RegVar("MemoryCheckInterval",
-                 LuaVarGuard<"MemoryCheckInterval", GetValue<int32_t, &AssetsManager::MemoryCheckInterval>>,
-                 LuaVarGuard<"MemoryCheckInterval", SetValue<int32_t, &AssetsManager::MemoryCheckInterval>>);
-    state.RegVar("AutoUnloadUnuseAssetsOnMemoryOut",
-                 LuaVarGuard<"AutoUnloadUnuseAssetsOnMemoryOut",
-                             GetValue<bool, &AssetsManager::AutoUnloadUnuseAssetsOnMemoryOut>>,
-                 LuaVarGuard<"AutoUnloadUnuseAssetsOnMemoryOut",
-                             SetValue<bool, &AssetsManager::AutoUnloadUnuseAssetsOnMemoryOut>>);
+    // Statics: a replaced Lua callback lets go of its function.
+    Static<"OnAssetDownloadFailed", &AssetsManager::OnAssetDownloadFailed>(state);
+    Static<"onMemoryOverThreshold", &AssetsManager::onMemoryOverThreshold>(state);
+    Static<"EnableLoadLog", &AssetsManager::EnableLoadLog>(state);
+    Static<"EnableMemoryCheck", &AssetsManager::EnableMemoryCheck>(state);
+    Static<"MemorySize_Threshold", &AssetsManager::MemorySize_Threshold>(state);
+    Static<"MemoryCheckInterval", &AssetsManager::MemoryCheckInterval>(state);
+    Static<"AutoUnloadUnuseAssetsOnMemoryOut", &AssetsManager::AutoUnloadUnuseAssetsOnMemoryOut>(state);
     RegDelegateConstructor<AssetsManager::AsyncLoadedDelegate>(state, "AsyncLoadedDelegate");
     RegDelegateConstructor<AssetsManager::AsyncLoadAllDelegate>(state, "AsyncLoadAllDelegate");
     state.EndClass();

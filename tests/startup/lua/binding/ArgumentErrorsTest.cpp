@@ -51,6 +51,7 @@ const Case kCases[] = {
     {"field of the wrong kind", "Networking.HttpResult.New().OK = 5", "boolean expected, got number"},
     {"field on nothing", "local r = Networking.HttpResult.New() r.Text.x = 1", "attempt to index field 'Text'"},
     {"static of the wrong kind", "AppConst.DnsTimeoutMillis = 'x'", "number expected, got string"},
+    {"asset manager static of the wrong kind", "Assets.AssetsManager.EnableLoadLog = 5", "boolean expected, got number"},
     {"string set of the wrong kind", "AppConst.BosslistSet = 5", "string set expected, got number"},
     {"string set entry of the wrong kind", "AppConst.BosslistSet = {u = 5}", "a string set holds texts"},
     {"delegate of the wrong kind", "Launch.UpdateHelper.OnHealthAdvicePlayFinish = 5", "delegate expected, got number"},
