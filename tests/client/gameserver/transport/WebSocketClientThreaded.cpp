@@ -181,6 +181,8 @@ TEST_F(WebSocketClientThreaded, StreamEndsCloseTheClientWithoutAReport) {
         client.Connect(server.Url(), 0, 0);
         ASSERT_TRUE(probe.WaitForStatuses(1));
         ASSERT_TRUE(client.Connected());
+        // The client can see the upgrade answered before the server has marked it done; a close before that is lost.
+        ASSERT_TRUE(server.WaitForHandshake());
         if (c.drop)
             server.Drop();
         else
