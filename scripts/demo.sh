@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The embedded demo on an existing build: demo.sh BUILD_DIR [--fresh] [kiln-client options]
+# The embedded demo on an existing build:
+#   demo.sh BUILD_DIR [--fresh] [--websocket] [kiln-client options]
 #
 # Packs the sample game (content/game) twice with kiln-pack: the packaged
 # version (hot version 1) into the client's streaming-assets folder and the
@@ -8,20 +9,27 @@
 # the boot file and the primary configuration for its address, runs
 # kiln-client headless against it, stops the server and exits with the
 # client's code. The first run downloads the hot update; a second run finds
-# its content current. --fresh starts over (forgets the downloaded content).
+# its content current. The game greets the dev server's game server over TCP
+# (--websocket: over WebSocket); its address reaches the game as the region's
+# "login_server". --fresh starts over (forgets the downloaded content).
 # Everything generated goes under run/demo (KILN_RUN_DIR overrides it).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ $# -lt 1 ]; then
-  echo "usage: demo.sh BUILD_DIR [--fresh] [kiln-client options]" >&2
+  echo "usage: demo.sh BUILD_DIR [--fresh] [--websocket] [kiln-client options]" >&2
   exit 2
 fi
 build="$(cd "$1" && pwd)"
 shift
 fresh=0
+websocket=0
 client_args=()
 for arg in "$@"; do
-  if [ "$arg" = "--fresh" ]; then fresh=1; else client_args+=("$arg"); fi
+  case "$arg" in
+    --fresh) fresh=1 ;;
+    --websocket) websocket=1 ;;
+    *) client_args+=("$arg") ;;
+  esac
 done
 
 bin="$build/app"
@@ -70,8 +78,11 @@ public_key="$(openssl pkey -in "$keys/hotfiles.pem" -pubout -outform DER | tail 
 
 "$bin/kiln-pack" --src "$stage/packaged" --out "$pack/$packaged_hot" --app-version "$app_version" \
   --hot-version "$packaged_hot" --quiet
+# The configuration names this run's ports, so it gets a version of its own:
+# a client that saved an earlier run's configuration asks for this one.
+cfg_version="demo-$(date +%s%N)"
 "$bin/kiln-pack" --src "$stage/hot" --out "$pack/$next_hot" --app-version "$app_version" \
-  --hot-version "$next_hot" --previous "$pack/$packaged_hot/files.bin" --sign-key "$keys/hotfiles.pem" --quiet
+  --hot-version "$next_hot" --cfg-version "$cfg_version" --previous "$pack/$packaged_hot/files.bin" --sign-key "$keys/hotfiles.pem" --quiet
 
 mkdir -p "$streaming"
 cp "$root/content/streaming/channel.json" "$streaming/"
@@ -104,11 +115,20 @@ for _ in $(seq 100); do
 done
 [ -n "$url" ] || { echo "demo: kiln-devserver printed no address" >&2; exit 2; }
 echo "demo: kiln-devserver listening on $url"
+# "kiln-devserver game server on tcp://127.0.0.1:P and ws://127.0.0.1:W"
+game_line="$(sed -n 's/^kiln-devserver game server on //p' "$run/devserver.out")"
+if [ "$websocket" = 1 ]; then
+  game_server="${game_line##* and }/game"
+else
+  game_server="${game_line%% and *}"
+fi
+echo "demo: game server $game_server"
 
 # The region's configuration, on the server and in the boot file alike. The
 # telemetry appends its fields with "&", so the report address has a query.
 region_config="{\"region_id\": 1, \"is_abroad\": true, \"report_mode\": true,
-    \"web_addr\": [\"$url\"], \"bug_report_url\": \"$url/telemetry/report?app=kiln-demo\", \"time_server\": [\"$url/time\"]}"
+    \"web_addr\": [\"$url\"], \"bug_report_url\": \"$url/telemetry/report?app=kiln-demo\", \"time_server\": [\"$url/time\"],
+    \"login_server\": \"$game_server\"}"
 printf '[%s]\n' "$region_config" > "$prefix/primary_conf.bin.tmp"
 mv "$prefix/primary_conf.bin.tmp" "$prefix/primary_conf.bin"
 cat > "$run/boot.json" <<BOOT

@@ -24,6 +24,7 @@ std::optional<uint16_t> ParsePort(std::string_view text) {
 DevServerCommandLine::Result DevServerCommandLine::Parse(std::span<const std::string> args) {
     Result result;
     DevServerSettings settings;
+    GameSettings game;
     std::set<std::string> seen;
     auto fail = [&result](std::string message) {
         result.error = std::move(message);
@@ -44,8 +45,9 @@ DevServerCommandLine::Result DevServerCommandLine::Parse(std::span<const std::st
             name = arg.substr(0, equals);
             inlineValue = arg.substr(equals + 1);
         }
-        const bool flag = name == "--log";
-        const bool valued = name == "--root" || name == "--port" || name == "--host" || name == "--report-path";
+        const bool flag = name == "--log" || name == "--no-game";
+        const bool valued = name == "--root" || name == "--port" || name == "--host" || name == "--report-path" ||
+                            name == "--game-port" || name == "--game-ws-port";
         if (!flag && !valued) {
             if (!arg.starts_with("-")) return fail("unexpected argument '" + arg + "'");
             return fail("unknown option '" + name + "'");
@@ -53,7 +55,8 @@ DevServerCommandLine::Result DevServerCommandLine::Parse(std::span<const std::st
         if (!seen.insert(name).second) return fail("option " + name + " is given twice");
         if (flag) {
             if (inlineValue) return fail("option " + name + " takes no value");
-            result.log = true;
+            if (name == "--log") result.log = true;
+            else result.game.reset();
             continue;
         }
         std::string value;
@@ -66,10 +69,12 @@ DevServerCommandLine::Result DevServerCommandLine::Parse(std::span<const std::st
         if (value.empty()) return fail("option " + name + " needs a non-empty value");
         if (name == "--root") {
             settings.root = value;
-        } else if (name == "--port") {
+        } else if (name == "--port" || name == "--game-port" || name == "--game-ws-port") {
             const std::optional<uint16_t> port = ParsePort(value);
-            if (!port) return fail("--port must be a whole number from 0 to 65535, not '" + value + "'");
-            settings.port = *port;
+            if (!port) return fail(name + " must be a whole number from 0 to 65535, not '" + value + "'");
+            if (name == "--port") settings.port = *port;
+            else if (name == "--game-port") game.tcpPort = *port;
+            else game.wsPort = *port;
         } else if (name == "--host") {
             settings.host = value;
         } else {
@@ -78,12 +83,16 @@ DevServerCommandLine::Result DevServerCommandLine::Parse(std::span<const std::st
         }
     }
     if (settings.root.empty()) return fail("--root DIR is required (the folder to serve)");
+    if (!result.game && (seen.contains("--game-port") || seen.contains("--game-ws-port")))
+        return fail("--no-game leaves no game server to give a port");
+    if (result.game) result.game = game;
     result.settings = std::move(settings);
     return result;
 }
 
 std::string DevServerCommandLine::Usage() {
     return std::string("Usage: kiln-devserver --root DIR [--port N] [--host 127.0.0.1] [--report-path PATH] [--log]\n"
+                       "                      [--game-port N] [--game-ws-port N] [--no-game]\n"
                        "Serves a content folder over HTTP on a loopback address for the client:\n"
                        "  GET/HEAD <file path>    the folder's files, with byte ranges (206, 416)\n"
                        "  GET  /time              {\"unixtime\": N}, the time server\n"
@@ -99,9 +108,16 @@ std::string DevServerCommandLine::Usage() {
            DevServerSettings::kDefaultReportPath +
            ")\n"
            "  --log                print one line per request on stderr\n"
+           "  --game-port N        TCP port of the game server, 0 for any free one (default 0)\n"
+           "  --game-ws-port N     WebSocket port of the game server, 0 for any free one (default 0)\n"
+           "  --no-game            no game server\n"
            "  --help               this text\n"
            "\n"
-           "Once listening it prints \"kiln-devserver listening on http://HOST:PORT\" and serves until\n"
+           "The game server speaks the game's frame protocol on 127.0.0.1 over TCP and WebSocket: it\n"
+           "echoes every frame and answers heartbeats (opcode 1, reply 2).\n"
+           "\n"
+           "Once listening it prints \"kiln-devserver game server on tcp://127.0.0.1:PORT and\n"
+           "ws://127.0.0.1:PORT\", then \"kiln-devserver listening on http://HOST:PORT\", and serves until\n"
            "SIGINT or SIGTERM. Exit status: 0 after a clean stop, 2 on a bad command line, a missing\n"
            "root folder or an address it cannot listen on.\n";
 }

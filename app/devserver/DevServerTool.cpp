@@ -2,6 +2,7 @@
 
 #include "app/devserver/DevServer.h"
 #include "app/devserver/DevServerOptions.h"
+#include "app/devserver/GameServer.h"
 
 #include "kiln/base/Exceptions.h"
 
@@ -40,8 +41,20 @@ int DevServerTool::Run(std::span<const std::string> args, std::ostream& out, std
     try {
         DevServer server(std::move(settings));
         server.Start();
+        GameServer game;
+        if (line.game) {
+            try {
+                game.Start(line.game->tcpPort, line.game->wsPort);
+            } catch (const System::IOException& e) {
+                err << kToolName << ": cannot start the game server: " << e.Message() << '\n';
+                return kExitError;
+            }
+            out << kGameServerPrefix << "tcp://127.0.0.1:" << game.TcpPort() << " and ws://127.0.0.1:" << game.WsPort()
+                << '\n';
+        }
         out << kListeningPrefix << server.Url() << std::endl;
         if (waitForStop) waitForStop();
+        game.Stop();
         server.Stop();
         return kExitSuccess;
     } catch (const System::Exception& e) {

@@ -1,8 +1,11 @@
 #pragma once
-// DevServerTool: kiln-devserver's run around DevServer: parse the command
-// line, start listening, print "kiln-devserver listening on URL" (flushed),
-// wait until told to stop, stop cleanly. Errors print one line naming what
-// to fix and give exit status 2.
+// DevServerTool: kiln-devserver's run around DevServer and the game
+// server: parse the command line, start listening, print "kiln-devserver
+// game server on tcp://127.0.0.1:PORT and ws://127.0.0.1:PORT" (unless
+// --no-game), then "kiln-devserver listening on URL" (flushed: scripts wait
+// for this line, so both addresses stand once it is there), wait until told
+// to stop, stop cleanly. Errors print one line naming what to fix and give
+// exit status 2.
 
 #include <functional>
 #include <iosfwd>
@@ -16,6 +19,7 @@ public:
     static constexpr int kExitSuccess = 0;
     static constexpr int kExitError = 2;
     static constexpr const char* kListeningPrefix = "kiln-devserver listening on ";
+    static constexpr const char* kGameServerPrefix = "kiln-devserver game server on ";
 
     // `args` without the program name. `waitForStop` blocks until the server
     // is to stop (the executable waits for SIGINT/SIGTERM).

@@ -384,6 +384,7 @@ PackResult ContentPacker::Run() {
 
     RemoteVersion version(m_Options.appVersion);
     version.hot_ver = m_Options.hotVersion;
+    version.cfg_ver = m_Options.cfgVersion;
     const std::string versionText = System::Json::Serialize(version, true);
     WriteFile(out / kVersionFileName,
               std::span(reinterpret_cast<const uint8_t*>(versionText.data()), versionText.size()));

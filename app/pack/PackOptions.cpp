@@ -19,7 +19,7 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"--src", Kind::Value},         {"--out", Kind::Value},         {"--app-version", Kind::Value},
     {"--hot-version", Kind::Value}, {"--previous", Kind::Value},    {"--keys", Kind::Value},
-    {"--sign-key", Kind::Value},
+    {"--sign-key", Kind::Value},    {"--cfg-version", Kind::Value},
     {"--lua-encrypt", Kind::Flag},  {"--lua-bytecode", Kind::Flag}, {"--ab-encrypt", Kind::Flag},   {"--clean", Kind::Flag},
     {"--quiet", Kind::Flag},        {"--help", Kind::Help},         {"-h", Kind::Help},
 };
@@ -55,6 +55,8 @@ std::string CheckValue(std::string_view name, const std::string& value) {
         return "--hot-version must be a whole number from 0 to 2147483647, not '" + value + "'";
     if (name == "--app-version" && (HasControlCharacter(value) || value.find(';') != std::string::npos))
         return "--app-version must not contain control characters or ';'";
+    if (name == "--cfg-version" && HasControlCharacter(value))
+        return "--cfg-version must not contain control characters";
     return {};
 }
 
@@ -63,6 +65,7 @@ void Assign(PackOptions& options, std::string_view name, std::string value) {
     else if (name == "--out") options.out = std::move(value);
     else if (name == "--app-version") options.appVersion = std::move(value);
     else if (name == "--hot-version") options.hotVersion = std::move(value);
+    else if (name == "--cfg-version") options.cfgVersion = std::move(value);
     else if (name == "--previous") options.previousList = std::move(value);
     else if (name == "--keys") options.keysFile = std::move(value);
     else if (name == "--sign-key") options.signKeyFile = std::move(value);
@@ -135,6 +138,10 @@ std::string PackCommandLine::Usage() {
            ")\n"
            "  --hot-version N      hot version: hot_ver of version.bin, version of changed files (default " +
            std::string(PackOptions::kDefaultHotVersion) +
+           ")\n"
+           "  --cfg-version V      cfg_ver of version.bin: a client requests the primary configuration\n"
+           "                       again when it differs from the one it saved (default " +
+           std::string(PackOptions::kDefaultCfgVersion) +
            ")\n"
            "  --lua-encrypt        gzip and scramble Lua chunks and proto files\n"
            "  --lua-bytecode       compile Lua chunks to bytecode (faster start; syntax errors stop the build)\n"

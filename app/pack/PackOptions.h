@@ -2,7 +2,7 @@
 // PackOptions: what kiln-pack is asked to do, and the parsing of its command
 // line. Options take their value as the next argument or after "=":
 //
-//   kiln-pack --src DIR --out DIR [--app-version V] [--hot-version N]
+//   kiln-pack --src DIR --out DIR [--app-version V] [--hot-version N] [--cfg-version V]
 //             [--lua-encrypt] [--lua-bytecode] [--ab-encrypt] [--previous FILE] [--keys FILE]
 //             [--clean] [--quiet] [--help]
 //
@@ -20,11 +20,15 @@ namespace App::Pack {
 struct PackOptions {
     static constexpr const char* kDefaultAppVersion = "1.0.0";
     static constexpr const char* kDefaultHotVersion = "0";
+    static constexpr const char* kDefaultCfgVersion = "0";
 
     std::string src;
     std::string out;
     std::string appVersion = kDefaultAppVersion;
     std::string hotVersion = kDefaultHotVersion;
+    // The configuration's version: a client whose saved one differs asks
+    // for the primary configuration again.
+    std::string cfgVersion = kDefaultCfgVersion;
     // Lua chunks and proto files gzipped and scrambled (LuaChunkCodec).
     bool luaEncrypt = false;
     // Lua chunks compiled to LuaJIT bytecode (LuaBytecode); proto files stay text.

@@ -10,9 +10,11 @@
 
 #include "app/pack/HotFileList.h"
 
+#include "foundation/config/RemoteVersion.h"
 #include "kiln/base/Base64.h"
 #include "kiln/base/Ed25519.h"
 #include "kiln/base/Hash.h"
+#include "kiln/base/Json.h"
 #include "kiln/engine/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -62,7 +65,8 @@ constexpr const char* kPlatform = "Android/default";
 constexpr const char* kAppVersion = "1.0.0";
 constexpr const char* kPackagedHot = "1";
 constexpr const char* kNextHot = "2";
-constexpr const char* kGameDone = "[game] frame 5: done, quitting";
+constexpr const char* kGameDone = ": done, quitting";
+constexpr const char* kGameEcho = "[game] game server: echo of opcode 100 (error code 0): hello from the sample game";
 // Generous: the sanitizer builds run the children several times slower.
 constexpr auto kChildTimeout = std::chrono::seconds(240);
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
@@ -155,6 +159,11 @@ std::map<std::string, App::Pack::HotFileEntry> ListOf(const fs::path& file) {
     return entries;
 }
 
+std::string Trimmed(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+}
+
 size_t Count(const std::string& text, const std::string& what) {
     size_t count = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
@@ -241,12 +250,28 @@ protected:
         ASSERT_FALSE(match.empty()) << "no address printed:\n" << log;
         url = match[1];
         port = static_cast<uint16_t>(std::stoi(match[2]));
+        // Printed before the listening line.
+        const std::regex game("kiln-devserver game server on (tcp://127\\.0\\.0\\.1:[0-9]+) and "
+                              "(ws://127\\.0\\.0\\.1:[0-9]+)");
+        ASSERT_TRUE(std::regex_search(log, match, game)) << "no game server printed:\n" << log;
+        gameTcp = match[1];
+        gameWs = std::string(match[2]) + "/game";
+        WriteConfiguration(gameTcp);
+    }
 
+    // The region's configuration on the server and in the boot file, with
+    // the game server the sample game greets. The served version record
+    // gets a configuration version of its own, so a client that saved the
+    // previous configuration asks for this one.
+    void WriteConfiguration(const std::string& gameServer) {
+        RemoteVersion version = System::Json::Parse<RemoteVersion>(ReadFile(Path("pack/2/version.bin")));
+        version.cfg_ver = "cfg-" + std::to_string(++configurations);
+        WriteFile(prefix / "version.bin", System::Json::Serialize(version, true));
         // The telemetry appends its fields with "&", so the report address has a query.
         const std::string region = R"({"region_id": 1, "is_abroad": true, "report_mode": true, "web_addr": [")" + url +
                                    R"("], "bug_report_url": ")" + url +
-                                   R"(/telemetry/report?app=kiln-demo", "time_server": [")" +
-                                   url + R"(/time"]})";
+                                   R"(/telemetry/report?app=kiln-demo", "time_server": [")" + url +
+                                   R"(/time"], "login_server": ")" + gameServer + R"("})";
         WriteFile(prefix / "primary_conf.bin", "[" + region + "]");
         WriteFile(Path("boot.json"), std::string(R"({"branch": ")") + kBranch +
                                          R"(", "build_timestamp": "kiln-demo", "region_id": 1, "update_mode": true,)"
@@ -258,12 +283,13 @@ protected:
     struct ClientRun {
         std::optional<int> code;
         std::string output;
+        bool stopped = false; // asked to stop rather than ended by the game
     };
 
-    // One start of the client; once its output shows `stopWhen` (by default
-    // the game saying it is done) the client is asked to stop as Ctrl-C
-    // would (a client whose Lua can quit by itself has gone by then).
-    ClientRun RunClient(const std::string& log, const std::string& stopWhen = kGameDone) {
+    // One start of the client, which the game ends by itself; once its
+    // output shows `stopWhen` (if given) the client is asked to stop as
+    // Ctrl-C would.
+    ClientRun RunClient(const std::string& log, const std::string& stopWhen = {}) {
         Child client({kClientExe, "--boot", Path("boot.json").string(), "--streaming", Path("streaming").string(),
                       "--data", Path("data").string(), "--fps", "60"},
                      Path(log));
@@ -272,7 +298,7 @@ protected:
         const auto deadline = Clock::now() + kChildTimeout;
         bool asked = false;
         while (!client.Poll() && Clock::now() < deadline) {
-            if (!asked && ReadFile(Path(log)).find(stopWhen) != std::string::npos) {
+            if (!asked && !stopWhen.empty() && ReadFile(Path(log)).find(stopWhen) != std::string::npos) {
                 client.Signal(SIGTERM);
                 asked = true;
             }
@@ -280,6 +306,7 @@ protected:
         }
         run.code = client.Poll();
         run.output = ReadFile(Path(log));
+        run.stopped = asked;
         return run;
     }
 
@@ -296,6 +323,9 @@ protected:
     fs::path prefix;
     std::string publicKey;
     std::string url;
+    std::string gameTcp;
+    std::string gameWs;
+    int configurations = 0;
     uint16_t port = 0;
 };
 
@@ -330,11 +360,24 @@ TEST_F(DemoEndToEndThreaded, FirstStartDownloadsTheHotUpdateAndTheSecondFindsItC
               std::string::npos)
         << first.output;
     EXPECT_NE(first.output.find(kGameDone), std::string::npos) << first.output;
+    // The game's own services: the engine log, the hot version's text asset,
+    // the game server over TCP, and quitting by itself.
+    EXPECT_NE(first.output.find("[Log] [game] Main:"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("[game] motd: " + Trimmed(ReadFile(fs::path(kSourceDir) / "content/game/hot/Texts/motd.txt"))),
+              std::string::npos)
+        << first.output;
+    EXPECT_NE(first.output.find("[game] game server: connecting to " + gameTcp), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find(kGameEcho), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("[game] game server: heartbeat answered in"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("[game] OnApplicationQuit after"), std::string::npos) << first.output;
+    EXPECT_FALSE(first.stopped) << "the game quits the client by itself\n" << first.output;
     for (const App::Pack::HotFileEntry& entry : changed) {
         EXPECT_EQ(System::Security::Hash::Md5File(Path("data/patch/" + entry.path)).value_or("missing"), entry.md5)
             << entry.path;
     }
 
+    // The second start greets the game server over WebSocket.
+    WriteConfiguration(gameWs);
     const ClientRun second = RunClient("client2.log");
     ASSERT_TRUE(second.code) << "the second start did not end:\n" << second.output;
     EXPECT_EQ(*second.code, 0) << second.output;
@@ -343,6 +386,9 @@ TEST_F(DemoEndToEndThreaded, FirstStartDownloadsTheHotUpdateAndTheSecondFindsItC
     EXPECT_NE(second.output.find("[game] Main: running hot update 2 (hot version 2)"), std::string::npos)
         << second.output;
     EXPECT_NE(second.output.find(kGameDone), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("[game] game server: connecting to " + gameWs), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find(kGameEcho), std::string::npos) << second.output;
+    EXPECT_FALSE(second.stopped) << second.output;
 
     EXPECT_GT(TelemetryCount(), 0);
 }

@@ -20,6 +20,16 @@ TEST(DevServerCommandLine, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(result.settings->host, "127.0.0.2");
     EXPECT_EQ(result.settings->reportPath, "/r");
     EXPECT_TRUE(result.log);
+    ASSERT_TRUE(result.game);
+    EXPECT_EQ(result.game->tcpPort, 0);
+
+    const auto game = Parse({"--root", "x", "--game-port", "9000", "--game-ws-port=9001"});
+    ASSERT_TRUE(game.game) << game.error;
+    EXPECT_EQ(game.game->tcpPort, 9000);
+    EXPECT_EQ(game.game->wsPort, 9001);
+    const auto noGame = Parse({"--root", "x", "--no-game"});
+    ASSERT_TRUE(noGame.settings) << noGame.error;
+    EXPECT_FALSE(noGame.game);
 
     const auto defaults = Parse({"--root", "x"});
     ASSERT_TRUE(defaults.settings);
@@ -43,6 +53,10 @@ TEST(DevServerCommandLine, HelpWinsAndFaultsSayWhatIsWrong) {
         {{"--root", "a", "--port", "8o"}, "0 to 65535"},
         {{"--root", "a", "--report-path", "r"}, "must start with '/'"},
         {{"--root", "a", "--log=yes"}, "takes no value"},
+        {{"--root", "a", "--game-port", "70000"}, "--game-port must be a whole number from 0 to 65535"},
+        {{"--root", "a", "--game-ws-port", "x"}, "--game-ws-port must be a whole number"},
+        {{"--root", "a", "--no-game", "--game-port", "9000"}, "--no-game leaves no game server"},
+        {{"--root", "a", "--no-game=1"}, "takes no value"},
         {{"--root", "a", "--verbose"}, "unknown option '--verbose'"},
         {{"--root", "a", "stray"}, "unexpected argument 'stray'"},
     };

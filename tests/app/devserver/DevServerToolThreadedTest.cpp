@@ -5,10 +5,21 @@
 
 #include "kiln/engine/ScratchFolder.h"
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using App::DevServer::DevServerTool;
@@ -38,6 +49,39 @@ uint16_t PortOf(const std::string& printed) {
     return static_cast<uint16_t>(std::stoi(printed.substr(colon + 1)));
 }
 
+// The game server's ports from its printed line; nothing when none is printed.
+std::optional<std::pair<uint16_t, uint16_t>> GamePortsOf(const std::string& printed) {
+    static const std::regex line(std::string(DevServerTool::kGameServerPrefix) +
+                                 R"(tcp://127\.0\.0\.1:(\d+) and ws://127\.0\.0\.1:(\d+)\n)");
+    std::smatch match;
+    if (!std::regex_search(printed, match, line)) return std::nullopt;
+    return std::make_pair(static_cast<uint16_t>(std::stoi(match[1])), static_cast<uint16_t>(std::stoi(match[2])));
+}
+
+// One frame to the game server over TCP and the frame it sends back, as
+// text: "<opcode> <error code> <payload>"; "" when nothing came back.
+std::string EchoOverTcp(uint16_t port, uint16_t opcode, const std::string& payload) {
+    using Tcp = boost::asio::ip::tcp;
+    boost::asio::io_context io;
+    Tcp::socket socket(io);
+    boost::system::error_code error;
+    socket.connect(Tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port), error);
+    if (error) return "";
+    const timeval timeout{3, 0};
+    setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    const auto length = static_cast<uint32_t>(payload.size() + 7);
+    std::string frame{static_cast<char>(length >> 24), static_cast<char>(length >> 16), static_cast<char>(length >> 8),
+                      static_cast<char>(length),       '\0', static_cast<char>(opcode >> 8), static_cast<char>(opcode)};
+    frame += payload;
+    boost::asio::write(socket, boost::asio::buffer(frame), error);
+    std::string reply(9 + payload.size(), '\0');
+    boost::asio::read(socket, boost::asio::buffer(reply), error);
+    if (error) return "";
+    const auto byte = [&reply](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(reply[at])); };
+    return std::to_string(byte(5) << 8 | byte(6)) + " " + std::to_string(byte(7) << 8 | byte(8)) + " " +
+           reply.substr(9);
+}
+
 } // namespace
 
 TEST(DevServerToolThreaded, PrintsWhereItListensServesAndStopsCleanly) {
@@ -50,10 +94,44 @@ TEST(DevServerToolThreaded, PrintsWhereItListensServesAndStopsCleanly) {
         if (reply) body = reply->body;
     });
     EXPECT_EQ(run.code, DevServerTool::kExitSuccess) << run.err;
-    EXPECT_EQ(run.out.rfind(std::string(DevServerTool::kListeningPrefix) + "http://127.0.0.1:", 0), 0u) << run.out;
+    // The game server's line first: once the listening line is there, both stand.
+    EXPECT_EQ(run.out.rfind(DevServerTool::kGameServerPrefix, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find(std::string("\n") + DevServerTool::kListeningPrefix + "http://127.0.0.1:"), std::string::npos)
+        << run.out;
     EXPECT_EQ(run.out.back(), '\n');
     EXPECT_EQ(body, R"({"appUrl": "", "marketUrl": ""})");
     EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+TEST(DevServerToolThreaded, TheGameServerRunsBesideOnTheGivenPortsUnlessTurnedOff) {
+    KilnTests::ScratchFolder folder("devserver-tool-game");
+    std::string echo;
+    std::optional<std::pair<uint16_t, uint16_t>> ports;
+    const ToolRun run = RunTool({"--root", folder.Path()}, [&](const std::string& printed) {
+        ports = GamePortsOf(printed);
+        if (ports) echo = EchoOverTcp(ports->first, 100, "hello");
+    });
+    EXPECT_EQ(run.code, DevServerTool::kExitSuccess) << run.err;
+    ASSERT_TRUE(ports) << run.out;
+    EXPECT_NE(ports->first, ports->second);
+    EXPECT_EQ(echo, "100 0 hello");
+    EXPECT_EQ(EchoOverTcp(ports->first, 100, "after"), "") << "the game server stops with the tool";
+
+    // Ports as given: the ones just freed are free again.
+    const ToolRun fixed = RunTool({"--root", folder.Path(), "--game-port", std::to_string(ports->first),
+                                   "--game-ws-port=" + std::to_string(ports->second)},
+                                  [&](const std::string& printed) {
+                                      const auto again = GamePortsOf(printed);
+                                      EXPECT_TRUE(again && *again == *ports) << printed;
+                                  });
+    EXPECT_EQ(fixed.code, DevServerTool::kExitSuccess) << fixed.err;
+
+    bool printedGame = true;
+    const ToolRun off = RunTool({"--root", folder.Path(), "--no-game"},
+                                [&](const std::string& printed) { printedGame = GamePortsOf(printed).has_value(); });
+    EXPECT_EQ(off.code, DevServerTool::kExitSuccess) << off.err;
+    EXPECT_FALSE(printedGame) << off.out;
+    EXPECT_EQ(off.out.rfind(DevServerTool::kListeningPrefix, 0), 0u) << off.out;
 }
 
 TEST(DevServerToolThreaded, FaultsEndWithExitTwoAndOneClearLine) {
@@ -70,6 +148,9 @@ TEST(DevServerToolThreaded, FaultsEndWithExitTwoAndOneClearLine) {
         {{"--root", folder.Path(), "--port", std::to_string(busy.Port())},
          "cannot listen on http://127.0.0.1:" + std::to_string(busy.Port()) + ": Address already in use"},
         {{"--root", folder.Path(), "--host", "0.0.0.0"}, "not a loopback IPv4 address"},
+        {{"--root", folder.Path(), "--game-port", std::to_string(busy.Port())},
+         "cannot start the game server: GameServer.Start> tcp 127.0.0.1:" + std::to_string(busy.Port()) +
+             ": Address already in use"},
         {{"--bogus"}, "unknown option '--bogus'"},
     };
     for (const auto& [args, message] : cases) {

@@ -14,14 +14,15 @@ PackCommandLine::Result Parse(std::vector<std::string> args) { return PackComman
 
 TEST(PackCommandLine, ReadsEveryOptionInBothForms) {
     const auto result = Parse({"--src", "content", "--out=build/out", "--app-version", "2.3.4", "--hot-version=17",
-                               "--lua-encrypt", "--lua-bytecode", "--ab-encrypt", "--previous", "old/files.bin", "--keys=k.json",
-                               "--clean", "--quiet"});
+                               "--cfg-version", "cfg-9", "--lua-encrypt", "--lua-bytecode", "--ab-encrypt", "--previous",
+                               "old/files.bin", "--keys=k.json", "--clean", "--quiet"});
     ASSERT_TRUE(result.options) << result.error;
     const PackOptions& o = *result.options;
     EXPECT_EQ(o.src, "content");
     EXPECT_EQ(o.out, "build/out");
     EXPECT_EQ(o.appVersion, "2.3.4");
     EXPECT_EQ(o.hotVersion, "17");
+    EXPECT_EQ(o.cfgVersion, "cfg-9");
     EXPECT_TRUE(o.luaEncrypt);
     EXPECT_TRUE(o.luaBytecode);
     EXPECT_TRUE(o.abEncrypt);
@@ -72,6 +73,7 @@ TEST(PackCommandLine, RefusesBadLinesWithAMessageNamingTheFault) {
         {{"--src", "s", "--out", "o", "--hot-version", "3000000000"}, "--hot-version must be a whole number"},
         {{"--src", "s", "--out", "o", "--app-version", "1;2"}, "--app-version must not contain"},
         {{"--src", "s", "--out", "o", "--app-version", "1\n2"}, "--app-version must not contain"},
+        {{"--src", "s", "--out", "o", "--cfg-version", "1\t2"}, "--cfg-version must not contain"},
     };
     for (const Row& row : rows) {
         const auto result = Parse(row.args);

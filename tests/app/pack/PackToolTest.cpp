@@ -61,6 +61,9 @@ TEST_F(PackToolTest, WritesBundlesTheManifestAndBothLists) {
     EXPECT_EQ(version.app_ver, "2.0.1");
     EXPECT_EQ(version.hot_ver, "5");
     EXPECT_EQ(version.cfg_ver, "0");
+
+    ASSERT_EQ(Pack({"--cfg-version", "7"}), PackTool::kExitSuccess) << errors;
+    EXPECT_EQ(System::Json::Parse<RemoteVersion>(AsString(ReadOut("version.bin"))).cfg_ver, "7");
 }
 
 TEST_F(PackToolTest, ManifestListsDirectAndTransitiveDependenciesOfReferences) {

@@ -5,10 +5,13 @@
 --   Quit()                KilnEngine.Application.Quit, else the frame limit
 --                         the client was started with ends the run
 --   ReadText(path, done)  the text asset through the asset manager, else
---                         done(nil)
+--                         done(nil); a load that fails for good may call
+--                         nothing, so callers give up after a while
 local host = {}
 
 local kPrefix = "[game] "
+-- Assets.AssetCacheLevel.Normal, as the typed load takes it: a number.
+local kTextCacheLevel = 2
 
 local function Find(path)
     local value = _G
@@ -42,15 +45,14 @@ end
 
 function host.ReadText(path, done)
     local builder = Find("ManagerBuilder.Get")
-    local level = Find("Assets.AssetCacheLevel.Normal")
-    if type(builder) ~= "function" or level == nil or Find("KilnEngine.TextAsset") == nil then
+    local textAsset = Find("KilnEngine.TextAsset")
+    if type(builder) ~= "function" or textAsset == nil then
         done(nil)
         return
     end
     local ok, err = pcall(function()
         local manager = builder("Assets.AssetsManager")
-        manager:LoadAssetAsync(path, level, function(item)
-            local asset = item and item.asset
+        manager:LoadAssetAsync(path, textAsset, kTextCacheLevel, function(asset)
             done(asset and asset.text or nil)
         end)
     end)

@@ -1,18 +1,32 @@
 -- The sample game's entry. The client's Lua host requires "main/Main" and
 -- calls Main(); the game logs what content it runs, round-trips a record
 -- through cjson, reads its protocol description and its message of the day
--- from the bundles, and quits a few frames later.
+-- from the bundles, greets the game server, and quits once all that is
+-- done (and a few frames have run).
 local cjson = require "cjson"
 local host = require "game/host"
+local net = require "game/net"
 local release = require "game/release"
 
-local kQuitAfterFrames = 5
+local kMinFrames = 5
+local kMotdGiveUpFrames = 600
 
 local frames = 0
+local motdRead = false
+
+local function GameServerAddress()
+    local ok, address = pcall(function() return AppConst.RemoteConf.login_server end)
+    return ok and address or nil
+end
 
 local function OnUpdate()
     frames = frames + 1
-    if frames ~= kQuitAfterFrames then return end
+    local netDone = net.Update()
+    if not motdRead and frames >= kMotdGiveUpFrames then
+        host.Log("motd: not loaded within " .. kMotdGiveUpFrames .. " frames")
+        motdRead = true
+    end
+    if frames < kMinFrames or not motdRead or not netDone then return end
     host.Log("frame " .. frames .. ": done, quitting")
     UpdateBeat:Remove(OnUpdate)
     if not host.Quit() then host.Log("no Application.Quit in this client; the frame limit ends the run") end
@@ -40,7 +54,10 @@ function Main()
         else
             host.Log("motd: text assets are not readable from Lua in this client")
         end
+        motdRead = true
     end)
+
+    net.Start(GameServerAddress())
 
     UpdateBeat:Add(OnUpdate)
 end
