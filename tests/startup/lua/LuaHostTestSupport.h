@@ -17,6 +17,7 @@
 #include "startup/lua/seams/AudioConfigs.h"
 #include "startup/lua/seams/LogPanelFont.h"
 
+#include "client/gameserver/seams/RecvCallbackRelease.h"
 #include "client/report/ReportManager.h"
 #include "foundation/config/BuildSecrets.h"
 
@@ -82,6 +83,8 @@ protected:
         LuaInterface::ResetLastMemberException();
         LuaInterface::LuaClient::ResetInstance();
         Manager::ReportManager::ResetForTests();
+        // Every host start installs the game connection's callback release.
+        Manager::RecvCallbackRelease::Reset();
         BuildSecrets::Reset();
         KilnEngine::Input::ResetForTests();
     }
