@@ -142,6 +142,11 @@ void BM_NetworkManagerDelivery(benchmark::State& state) {
         if (!manager->Connected() && delivered == 0 && manager->PendingRecords() == 0) std::this_thread::yield();
     }
     while (delivered < kWarmupFrames) manager->Update();
+    // One slow frame, as a game has now and then: the reader runs ahead
+    // until the link holds it back, so the link owns its whole working set
+    // before the measurement (steady state allocates nothing after that).
+    while (manager->Link()->RecordsInFlight() < Manager::NetworkLink::kMaxRecordsInFlight) std::this_thread::yield();
+    while (manager->PendingRecords() > 0) manager->Update();
 
     const int64_t before = Bench::AllocationCount();
     const int64_t start = delivered;

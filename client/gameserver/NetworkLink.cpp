@@ -5,6 +5,7 @@
 #include "kiln/base/Format.h"
 #include "kiln/engine/Debug.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -18,9 +19,16 @@ constexpr size_t kMinBytesToRead = 9;
 } // namespace
 
 NetworkLink::NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue)
-    : m_Channel(std::move(channel)), m_Queue(std::move(queue)) {}
+    : m_Channel(std::move(channel)), m_Queue(std::move(queue)) {
+    // The spares and the cache trade places, the batch trades with the
+    // queue: sized once for the bound, none of them grows in steady traffic.
+    m_Spare.reserve(kMaxSpareRecords);
+    m_Cache.reserve(kMaxSpareRecords);
+    m_Batch.reserve(RecvQueue::kReservedRecords);
+}
 
 NetworkLink::~NetworkLink() {
+    if (m_Stream) m_Channel->OnRecvComplete(std::move(m_Stream));
     for (auto* records : {&m_Cache, &m_Spare, &m_Batch})
         for (auto& data : *records) m_Channel->OnRecvComplete(std::move(data));
 }
@@ -29,11 +37,13 @@ void NetworkLink::OnConnect(Networking::ConnectStatus status) {
     std::lock_guard<std::mutex> guard(m_Lock);
     if (status == Networking::ConnectStatus::CONNECTED) {
         m_StreamLength = 0;
+        m_LentAt = nullptr;
         m_Broken = false;
         m_CloseRequested = false;
     }
     std::unique_ptr<ReceivedData> data = TakeRecord();
     NetworkChannel::FillStatusRecord(*data, status);
+    m_InFlight.fetch_add(1);
     m_Queue->Enqueue(std::move(data));
 }
 
@@ -47,18 +57,23 @@ size_t NetworkLink::SpareRecords() const {
     return m_Spare.size();
 }
 
-void NetworkLink::Recycle(RecvQueue::Records& records) {
+bool NetworkLink::Recycle(RecvQueue::Records& records) {
+    if (records.empty()) return false;
     for (auto& data : records) data->Clear();
-    std::lock_guard<std::mutex> guard(m_SpareLock);
-    if (m_Spare.empty() && records.size() <= kMaxSpareRecords) {
-        m_Spare.swap(records);
-        return;
-    }
-    for (auto& data : records) {
-        if (m_Spare.size() < kMaxSpareRecords) m_Spare.push_back(std::move(data));
-        else m_Channel->OnRecvComplete(std::move(data));
+    m_InFlight.fetch_sub(records.size());
+    {
+        std::lock_guard<std::mutex> guard(m_SpareLock);
+        for (auto& data : records) {
+            // Huge buffers (a very large frame went through) don't stay with the link.
+            if (m_Spare.size() < kMaxSpareRecords && data->Buffer().size() <= kMaxSpareBufferBytes)
+                m_Spare.push_back(std::move(data));
+            else
+                m_Channel->OnRecvComplete(std::move(data));
+        }
     }
     records.clear();
+    // Pairs with LendReceiveBuffer: one of the two sees the other's write.
+    return m_WaitingForRoom.load() && m_WaitingForRoom.exchange(false);
 }
 
 std::unique_ptr<ReceivedData> NetworkLink::TakeRecord() {
@@ -77,27 +92,50 @@ std::unique_ptr<ReceivedData> NetworkLink::TakeRecord() {
     return data;
 }
 
+void NetworkLink::Reserve(size_t length) {
+    if (!m_Stream) {
+        m_Stream = TakeRecord();
+        m_StreamLength = 0;
+    }
+    std::vector<uint8_t>& buffer = m_Stream->Buffer();
+    if (buffer.size() >= length) return;
+    // Grows by half at least, so a frame arriving in many reads is copied
+    // a bounded number of times.
+    std::vector<uint8_t> larger(std::max({length, kStreamBufferBytes, buffer.size() + buffer.size() / 2}));
+    if (m_StreamLength > 0) std::memcpy(larger.data(), buffer.data(), m_StreamLength);
+    m_Stream->set_Buffer(std::move(larger));
+}
+
+std::span<uint8_t> NetworkLink::LendReceiveBuffer() {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_LentAt = nullptr;
+    if (m_InFlight.load() >= kMaxRecordsInFlight) {
+        m_WaitingForRoom.store(true);
+        // A Recycle between the two loads either made room or saw the flag.
+        if (m_InFlight.load() >= kMaxRecordsInFlight) return {};
+        m_WaitingForRoom.store(false);
+    }
+    Reserve(m_StreamLength + kReadRoom);
+    uint8_t* room = m_Stream->Buffer().data() + m_StreamLength;
+    m_LentAt = room;
+    m_LentRoom = m_Stream->Buffer().size() - m_StreamLength;
+    return {room, m_LentRoom};
+}
+
 void NetworkLink::OnDecode(const uint8_t* bytes, int count) {
     if (!bytes || count <= 0) return;
     std::lock_guard<std::mutex> guard(m_Lock);
-    if (m_Broken) return;
     const auto added = static_cast<size_t>(count);
+    const bool inPlace = m_LentAt != nullptr && bytes == m_LentAt && added <= m_LentRoom;
+    m_LentAt = nullptr;
+    if (m_Broken) return;
     try {
-        if (m_StreamLength == 0) {
-            // Nothing waiting: cut straight from the chunk, keep the rest.
-            const size_t used = Cut(bytes, added);
-            if (!m_Broken) Keep(bytes + used, added - used);
-        } else {
-            if (m_RecvStream.size() < m_StreamLength + added) m_RecvStream.resize(m_StreamLength + added);
-            std::memcpy(m_RecvStream.data() + m_StreamLength, bytes, added);
-            m_StreamLength += added;
-            const size_t used = Cut(m_RecvStream.data(), m_StreamLength);
-            if (!m_Broken) {
-                const size_t left = m_StreamLength - used;
-                if (left > 0 && used > 0) std::memmove(m_RecvStream.data(), m_RecvStream.data() + used, left);
-                m_StreamLength = left;
-            }
+        if (!inPlace) {
+            Reserve(m_StreamLength + added);
+            std::memcpy(m_Stream->Buffer().data() + m_StreamLength, bytes, added);
         }
+        m_StreamLength += added;
+        Cut();
         m_Queue->EnqueueAll(m_Batch);
     } catch (const std::exception& error) {
         // The frames cut before the fault still go out.
@@ -108,69 +146,82 @@ void NetworkLink::OnDecode(const uint8_t* bytes, int count) {
     }
 }
 
-size_t NetworkLink::Cut(const uint8_t* bytes, size_t count) {
+void NetworkLink::Cut() {
     const int32_t maxLength = m_Channel->MaxFrameLength();
+    HeartbeatRecord& heartbeat = m_Channel->Heartbeat();
+    const int32_t serverCode = heartbeat.ServerCode();
     size_t position = 0;
-    // Plain frames in a row travel as one run record.
-    size_t runStart = 0;
+    // Plain frames in a row at the start of the stream: one run record.
     int32_t runFrames = 0;
-    const auto flush = [&] {
-        if (runFrames > 0) PushRun(bytes + runStart, position - runStart, runFrames);
-        runFrames = 0;
-    };
-    while (count - position >= kMinBytesToRead) {
-        const uint8_t* frame = bytes + position;
+    while (m_StreamLength - position >= kMinBytesToRead) {
+        const uint8_t* frame = m_Stream->Buffer().data() + position;
         const int32_t length = Networking::Converter::ReadInt32(frame);
         if (length < NetworkChannel::RECV_HEADER_LENGTH || length > maxLength) {
-            flush();
+            if (runFrames > 0) HandOver(position, runFrames, m_StreamLength);
             KilnEngine::Debug::LogError(
                 System::Format(kBadLengthLog, length, NetworkChannel::RECV_HEADER_LENGTH, maxLength));
             Break();
-            return position;
+            return;
         }
-        if (static_cast<size_t>(length) > count - position) break;
+        const auto frameLength = static_cast<size_t>(length);
+        if (frameLength > m_StreamLength - position) break;
         if ((frame[4] & NetworkChannel::GZIP_FLAG) != 0 && length > NetworkChannel::RECV_HEADER_LENGTH) {
             // A compressed payload gets a record of its own to be gunzipped into.
-            flush();
             std::unique_ptr<ReceivedData> data = TakeRecord();
             try {
                 m_Channel->FillFrameRecord(*data, frame, length, m_Inflater);
             } catch (...) {
                 m_Channel->OnRecvComplete(std::move(data));
+                if (runFrames > 0) HandOver(position, runFrames, m_StreamLength);
                 throw;
             }
-            m_Batch.push_back(std::move(data));
-        } else {
-            m_Channel->Heartbeat().OnReceived(Networking::Converter::ReadUInt16(frame + 5));
-            if (runFrames++ == 0) runStart = position;
+            if (runFrames > 0) {
+                HandOver(position, runFrames, position + frameLength);
+            } else {
+                // At the start of the stream: the rest moves up in place.
+                uint8_t* start = m_Stream->Buffer().data();
+                std::memmove(start, start + frameLength, m_StreamLength - frameLength);
+                m_StreamLength -= frameLength;
+            }
+            Push(std::move(data));
+            position = 0;
+            runFrames = 0;
+            continue;
         }
-        position += static_cast<size_t>(length);
+        const uint16_t opcode = Networking::Converter::ReadUInt16(frame + 5);
+        // The reply is timed here and still delivered like any frame.
+        if (static_cast<int32_t>(opcode) == serverCode) heartbeat.OnReceived(opcode);
+        m_Stream->Frames().push_back(RunFrame{static_cast<uint32_t>(position), length, opcode,
+                                              Networking::Converter::ReadUInt16(frame + 7), frame[4]});
+        ++runFrames;
+        position += frameLength;
     }
-    flush();
-    return position;
+    if (runFrames > 0) HandOver(position, runFrames, position);
 }
 
-void NetworkLink::PushRun(const uint8_t* frames, size_t bytes, int32_t frameCount) {
-    std::unique_ptr<ReceivedData> data = TakeRecord();
-    data->State = NetworkState::Received;
-    data->FrameCount = frameCount;
-    data->ChkCode = frames[4];
-    data->Opcode = Networking::Converter::ReadUInt16(frames + 5);
-    data->ErrCode = Networking::Converter::ReadUInt16(frames + 7);
-    data->set_Size(static_cast<int32_t>(bytes));
-    data->EnsureRunBuffer(bytes);
-    std::memcpy(data->Buffer().data(), frames, bytes);
+void NetworkLink::HandOver(size_t runBytes, int32_t frameCount, size_t restFrom) {
+    std::unique_ptr<ReceivedData> run = std::move(m_Stream);
+    const uint8_t* frames = run->Buffer().data();
+    const RunFrame& first = run->Frames().front();
+    run->State = NetworkState::Received;
+    run->FrameCount = frameCount;
+    run->ChkCode = first.ChkCode;
+    run->Opcode = first.Opcode;
+    run->ErrCode = first.ErrCode;
+    run->set_Size(static_cast<int32_t>(runBytes));
+    const size_t rest = m_StreamLength - restFrom;
+    m_StreamLength = 0;
+    if (rest > 0) {
+        Reserve(rest + kReadRoom);
+        std::memcpy(m_Stream->Buffer().data(), frames + restFrom, rest);
+        m_StreamLength = rest;
+    }
+    Push(std::move(run));
+}
+
+void NetworkLink::Push(std::unique_ptr<ReceivedData> data) {
+    m_InFlight.fetch_add(1, std::memory_order_relaxed);
     m_Batch.push_back(std::move(data));
-}
-
-void NetworkLink::Keep(const uint8_t* bytes, size_t count) {
-    if (count == 0) {
-        m_StreamLength = 0;
-        return;
-    }
-    if (m_RecvStream.size() < count) m_RecvStream.resize(count);
-    std::memmove(m_RecvStream.data(), bytes, count);
-    m_StreamLength = count;
 }
 
 void NetworkLink::Break() {

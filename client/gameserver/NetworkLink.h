@@ -2,20 +2,28 @@
 // NetworkLink: the receiving end of one transport. The transport's two
 // callbacks lead here (on the transport's thread): a connect status becomes
 // a status record, received bytes are cut into frames by their length
-// prefixes, whatever the chunk boundaries: plain frames in a row become one
-// run record (ReceivedData), a compressed one a record of its own, and the
-// records of one chunk join the queue together. Bytes of a
-// frame not yet complete wait in the link's stream for the next chunk.
+// prefixes, whatever the chunk boundaries.
+//
+// The stream is gathered in a record of its own (the stream record). A
+// transport that takes a receive buffer source reads straight into the
+// room at its end (LendReceiveBuffer); others hand over their bytes, which
+// are appended. After each chunk the whole plain frames at the start of the
+// stream leave in one step: the stream record itself joins the queue as a
+// run record (ReceivedData, FrameCount frames back to back, headers
+// included) and the bytes of an incomplete frame behind them start the next
+// stream record. A compressed frame is gunzipped into a record of its own.
+// The records of one chunk join the queue together, under one lock.
 //
 // Every transport gets a link of its own (and the connection a fresh queue
 // at every Connect), so a replaced transport finishing late can only reach
 // its own, abandoned link: never the queue or the stream of the next one.
 //
 // The link reuses its own delivered records (Recycle, from the main thread,
-// a whole frame's worth at a time), so a busy connection takes no lock per
-// record and allocates nothing once it has as many records as it keeps in
-// flight; up to kMaxSpareRecords wait for reuse, the rest go back to the
-// connection's pool.
+// a batch at a time), so a busy connection takes no lock per record and
+// allocates nothing once it has its working set. At most
+// kMaxRecordsInFlight records wait in the queue or in delivery: beyond that
+// a lending transport gets no room, so it stops reading until the main
+// thread has handed records back and resumed it (Recycle says when).
 //
 // A length prefix below RECV_HEADER_LENGTH or above the channel's maximum
 // can never be cut: the link logs why, drops everything it receives from
@@ -36,6 +44,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace Manager {
@@ -45,9 +54,21 @@ public:
     static constexpr const char* kBadLengthLog =
         "NetworkManager.OnDecode> frame length {0} outside {1}..{2}, closing the connection";
     static constexpr const char* kDecodeFailedLog = "NetworkManager.OnDecode> {0}, closing the connection";
-    // Delivered records kept for reuse at most; a flood deeper than this
-    // allocates the difference again.
-    static constexpr size_t kMaxSpareRecords = 4096;
+    // Room at the end of the stream offered to each read.
+    static constexpr size_t kReadRoom = 16384;
+    // A stream record's buffer at least: a read's room and the incomplete
+    // frame that waits in front of it.
+    static constexpr size_t kStreamBufferBytes = 2 * kReadRoom;
+    // Records queued or being delivered at most before a lending transport
+    // is held back (about a megabyte of plain frames).
+    static constexpr size_t kMaxRecordsInFlight = 64;
+    // Delivered records kept for reuse at most (transports that don't lend
+    // are never held back); the rest go back to the connection's pool.
+    static constexpr size_t kMaxSpareRecords = 4 * kMaxRecordsInFlight;
+    static_assert(kMaxRecordsInFlight < RecvQueue::kReservedRecords);
+    // Spare records whose buffer grew beyond this (a very large frame) go
+    // back to the pool instead of staying with the link.
+    static constexpr size_t kMaxSpareBufferBytes = 1 << 20;
 
     NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue);
     ~NetworkLink();
@@ -57,33 +78,45 @@ public:
 
     // The transport's status callback.
     void OnConnect(Networking::ConnectStatus status);
-    // The transport's receive callback: `count` new bytes at `bytes`.
+    // The transport's receive callback: `count` new bytes at `bytes` (in
+    // place when they are in the room last lent).
     void OnDecode(const uint8_t* bytes, int count);
+    // The transport's receive buffer source: room at the end of the stream,
+    // or nothing while kMaxRecordsInFlight records are out.
+    std::span<uint8_t> LendReceiveBuffer();
 
     // Main thread: delivered records of this link, back for reuse (cleared);
-    // leaves `records` empty.
-    void Recycle(RecvQueue::Records& records);
+    // leaves `records` empty. True when a transport held back for want of
+    // room should now be resumed.
+    bool Recycle(RecvQueue::Records& records);
     bool Owns(const ReceivedData& data) const noexcept { return data.Home() == this; }
 
     const std::shared_ptr<RecvQueue>& Queue() const noexcept { return m_Queue; }
     // True once after the stream turned out broken (main thread closes).
-    bool TakeCloseRequest() noexcept { return m_CloseRequested.exchange(false); }
+    bool TakeCloseRequest() noexcept {
+        // Read first: the per-frame poll must not take the line from the cutting thread.
+        return m_CloseRequested.load(std::memory_order_relaxed) && m_CloseRequested.exchange(false);
+    }
     bool Broken() const noexcept { return m_Broken.load(); }
     // Bytes waiting for the rest of their frame (a snapshot).
     size_t PendingBytes() const;
     // Records waiting for reuse (a snapshot).
     size_t SpareRecords() const;
+    // Records queued or in delivery (a snapshot).
+    size_t RecordsInFlight() const noexcept { return m_InFlight.load(std::memory_order_relaxed); }
 
 private:
-    // Cuts whole frames from bytes[0..count) into the batch; returns the
-    // bytes consumed.
-    size_t Cut(const uint8_t* bytes, size_t count);
+    // Cuts the whole frames at the start of the stream into the batch.
+    void Cut();
     std::unique_ptr<ReceivedData> TakeRecord();
-    // One record for `frameCount` whole plain frames of `bytes` bytes.
-    void PushRun(const uint8_t* frames, size_t bytes, int32_t frameCount);
+    // The stream record leaves as a run of `frameCount` frames in its first
+    // `runBytes` bytes; the stream goes on with its bytes from `restFrom`.
+    void HandOver(size_t runBytes, int32_t frameCount, size_t restFrom);
+    // Makes sure the stream record exists and holds `length` bytes, keeping
+    // what it has.
+    void Reserve(size_t length);
+    void Push(std::unique_ptr<ReceivedData> data);
     void Break();
-    // Keeps bytes[0..count) at the start of the stream.
-    void Keep(const uint8_t* bytes, size_t count);
 
     const std::shared_ptr<NetworkChannel> m_Channel;
     const std::shared_ptr<RecvQueue> m_Queue;
@@ -91,17 +124,25 @@ private:
     // Guards the stream, the inflater, the batch and the cache; transports
     // deliver one chunk at a time, so it is never contended in practice.
     mutable std::mutex m_Lock;
-    std::vector<uint8_t> m_RecvStream;
+    std::unique_ptr<ReceivedData> m_Stream;
     size_t m_StreamLength = 0;
+    // The room last lent (its start), or null.
+    const uint8_t* m_LentAt = nullptr;
+    size_t m_LentRoom = 0;
     PayloadInflater m_Inflater;
     RecvQueue::Records m_Batch;
     // Records the cutting side took from the spares in one go.
     RecvQueue::Records m_Cache;
 
-    mutable std::mutex m_SpareLock;
+    // The main thread's side: written per recycled batch, apart from the
+    // cutting side's fields.
+    alignas(64) mutable std::mutex m_SpareLock;
     RecvQueue::Records m_Spare;
+    std::atomic<size_t> m_InFlight{0};
+    // Set by the cutting side when it lent nothing; taken by Recycle.
+    std::atomic<bool> m_WaitingForRoom{false};
 
-    std::atomic<bool> m_Broken{false};
+    alignas(64) std::atomic<bool> m_Broken{false};
     std::atomic<bool> m_CloseRequested{false};
 };
 

@@ -19,18 +19,17 @@
 
 namespace Manager {
 
-namespace {
-// How far ahead of the frame being delivered a run is fetched.
-constexpr size_t kPrefetchBytes = 512;
-} // namespace
-
 using Networking::ConnectStatus;
 using Networking::ISocketClient;
 
 NetworkManager::NetworkManager()
     : m_Channel(NetworkChannel::Create()),
       m_RecvQueue(std::make_shared<RecvQueue>()),
-      m_OnValueChanged(std::make_shared<NetworkEvent>()) {}
+      m_OnValueChanged(std::make_shared<NetworkEvent>()) {
+    // Sized once: these trade places with the queue's vector record by record.
+    m_Delivering.reserve(RecvQueue::kReservedRecords);
+    m_Delivered.reserve(kRecycleBatch);
+}
 
 NetworkManager::~NetworkManager() {
     // A manager destroyed without OnDestroy (Awake never ran) still joins
@@ -60,6 +59,8 @@ bool NetworkManager::MakeTransport(SocketType type) {
     std::unique_ptr<ISocketClient> client = m_ClientFactory ? m_ClientFactory(type, std::move(onConnect), std::move(onReceive))
                                                             : MakeClient(type, std::move(onConnect), std::move(onReceive));
     if (!client) return false;
+    // A transport able to read does so straight into the link's stream.
+    client->SetReceiveBufferSource([link] { return link->LendReceiveBuffer(); });
     m_Client = std::move(client);
     m_ClientType = type;
     m_Link = std::move(link);
@@ -108,7 +109,8 @@ void NetworkManager::Release(std::unique_ptr<ReceivedData> data) {
 void NetworkManager::FlushDelivered() {
     if (m_Delivered.empty()) return;
     if (m_Link) {
-        m_Link->Recycle(m_Delivered);
+        // Records back may be the room a held-back transport waits for.
+        if (m_Link->Recycle(m_Delivered) && m_Client) m_Client->ResumeReceive();
         return;
     }
     for (auto& data : m_Delivered) Networking::CompleteMessage(std::move(data));
@@ -257,24 +259,22 @@ void NetworkManager::Offer(int32_t state, uint8_t chkCode, int32_t opcode, int32
 
 void NetworkManager::DeliverRun(const ReceivedData& data, uint64_t generation) {
     const uint8_t* frames = data.Buffer().data();
-    const auto size = static_cast<size_t>(data.Size());
-    while (m_FrameAt < size) {
-        const uint8_t* frame = frames + m_FrameAt;
-        // The run was written on the transport's core: ask for what follows early.
-        if (m_FrameAt + kPrefetchBytes < size) __builtin_prefetch(frame + kPrefetchBytes);
-        const int32_t length = Networking::Converter::ReadInt32(frame);
+    const std::vector<RunFrame>& index = data.Frames();
+    const auto count = static_cast<size_t>(data.FrameCount);
+    // The headers were read while cutting: the delivery only lends payloads,
+    // so the frames' bytes stay where the transport's thread wrote them.
+    while (m_FrameAt < count) {
+        const RunFrame& frame = index[m_FrameAt];
         // Past this frame before the call: one that throws is not delivered twice.
-        m_FrameAt += static_cast<size_t>(length);
+        ++m_FrameAt;
         if (!m_OnRecv) continue;
         if (!m_CallingOnRecv || &m_CallingOnRecv.Entries() != &m_OnRecv.Entries()) m_CallingOnRecv = m_OnRecv;
-        const Networking::ByteBufferView payload{frame + RECV_HEADER_LENGTH, length - RECV_HEADER_LENGTH};
-        const uint8_t chkCode = frame[4];
-        const int32_t opcode = Networking::Converter::ReadUInt16(frame + 5);
-        const int32_t errCode = Networking::Converter::ReadUInt16(frame + 7);
+        const Networking::ByteBufferView payload{frames + frame.Offset + RECV_HEADER_LENGTH,
+                                                 frame.Length - RECV_HEADER_LENGTH};
         m_CachedBuffer = payload;
         try {
             for (const auto& entry : m_CallingOnRecv.Entries())
-                entry.call(NetworkState::Received, chkCode, opcode, errCode, payload);
+                entry.call(NetworkState::Received, frame.ChkCode, frame.Opcode, frame.ErrCode, payload);
         } catch (...) {
             m_CachedBuffer = {};
             throw;

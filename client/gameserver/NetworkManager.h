@@ -55,7 +55,7 @@ public:
     static constexpr int32_t SEND_HEADER_LENGTH = 7;
     static constexpr int32_t DEFAULT_MAX_FRAME_LENGTH = NetworkChannel::DEFAULT_MAX_FRAME_LENGTH;
     // Delivered records go back to their link in batches of this many.
-    static constexpr size_t kRecycleBatch = 256;
+    static constexpr size_t kRecycleBatch = 16;
 
     static constexpr const char* kNoTransport = "NetworkManager.Connect> no transport for socket type {0}";
     static constexpr const char* kDestroyFailed = "NetworkManager.OnDestroy> {0}";
@@ -160,7 +160,7 @@ private:
     void CheckReachability();
     // Hands every queued record to the receive callback.
     void Deliver();
-    // The frames of a run record from m_FrameAt on.
+    // The frames of a run record from the m_FrameAt-th on.
     void DeliverRun(const ReceivedData& data, uint64_t generation);
     // One call of the receive callback (if set) with the payload lent.
     void Offer(int32_t state, uint8_t chkCode, int32_t opcode, int32_t errCode, const uint8_t* payload, int32_t size);
@@ -174,7 +174,7 @@ private:
     // failed callback left over goes out first in the next frame.
     RecvQueue::Records m_Delivering;
     size_t m_DeliverAt = 0;
-    // Byte position in the run record being delivered.
+    // The next frame of the run record being delivered.
     size_t m_FrameAt = 0;
     // Moves on whenever undelivered records are dropped (a Connect).
     uint64_t m_DeliveryGeneration = 0;

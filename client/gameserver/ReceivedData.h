@@ -8,9 +8,10 @@
 //
 // A record cut from a transport's stream may instead carry a run of
 // FrameCount whole server frames, headers included, back to back in its
-// buffer (Size bytes in all); the delivery hands them out one by one, as if
-// each had a record of its own. That keeps a busy connection to one record
-// per received chunk.
+// buffer (Size bytes in all), with their headers read once into Frames()
+// while cutting; the delivery hands them out one by one, as if each had a
+// record of its own, without going back to the buffer. That keeps a busy
+// connection to one record per received chunk.
 
 #include "client/gameserver/IMessageData.h"
 #include "client/gameserver/NetworkState.h"
@@ -21,6 +22,15 @@
 #include <vector>
 
 namespace Manager {
+
+// One frame of a run: where it starts in the record's buffer and its header.
+struct RunFrame {
+    uint32_t Offset = 0;
+    int32_t Length = 0;
+    uint16_t Opcode = 0;
+    uint16_t ErrCode = 0;
+    uint8_t ChkCode = 0;
+};
 
 class ReceivedData final : public Networking::IMessageData {
 public:
@@ -58,8 +68,14 @@ public:
     void EnsureRunBuffer(size_t length) {
         if (m_Buffer.size() < length) m_Buffer = std::vector<uint8_t>(std::max(length, m_Buffer.size() * 3 / 2));
     }
+    // The run's frames, in order (FrameCount of them); its capacity is kept
+    // across uses like the buffer's.
+    std::vector<RunFrame>& Frames() noexcept { return m_Frames; }
+    const std::vector<RunFrame>& Frames() const noexcept { return m_Frames; }
+
     // Fields back to a fresh record's; the buffer and Complete stay.
     void Clear() noexcept {
+        m_Frames.clear();
         State = NetworkState::Received;
         ChkCode = 0;
         Opcode = 0;
@@ -76,6 +92,7 @@ public:
 
 private:
     std::vector<uint8_t> m_Buffer;
+    std::vector<RunFrame> m_Frames;
     int32_t m_Size = 0;
     CompleteCallback m_Complete;
     const void* m_Home = nullptr;

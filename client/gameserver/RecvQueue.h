@@ -19,6 +19,11 @@ namespace Manager {
 class RecvQueue {
 public:
     using Records = std::vector<std::unique_ptr<ReceivedData>>;
+    // Room every vector that trades places with the queue's starts with:
+    // more than a lending transport ever has out.
+    static constexpr size_t kReservedRecords = 256;
+
+    RecvQueue() { m_Records.reserve(kReservedRecords); }
 
     void Enqueue(std::unique_ptr<ReceivedData> data) {
         std::lock_guard<std::mutex> guard(m_Lock);

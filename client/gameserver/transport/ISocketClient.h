@@ -15,6 +15,13 @@
 //                              thread for TCP and WebSocket.
 // A transport's destructor closes it and waits for its threads, so no
 // callback runs after the transport is gone.
+//
+// A transport that can read straight into the receiver's memory takes a
+// receive buffer source: before each read it asks the source for room and
+// hands the bytes read there to onReceive (which then points into that
+// room). Room the source can not give (an empty span) holds reading back
+// until ResumeReceive, so a receiver that falls behind bounds its memory
+// and the sender is slowed by the socket's own flow control.
 
 #include "client/gameserver/IMessageData.h"
 #include "client/gameserver/transport/ConnectStatus.h"
@@ -22,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace Networking {
@@ -30,6 +38,8 @@ class ISocketClient {
 public:
     using ConnectCallback = std::function<void(ConnectStatus status)>;
     using ReceiveCallback = std::function<void(const uint8_t* bytes, int count)>;
+    // Called on the transport's receiving thread before each read.
+    using ReceiveBufferSource = std::function<std::span<uint8_t>()>;
 
     virtual ~ISocketClient() = default;
 
@@ -41,6 +51,13 @@ public:
     virtual void Send(std::unique_ptr<IMessageData> data) = 0;
     // Once per frame on the main thread.
     virtual void Update() = 0;
+
+    // Before the first Connect. False (the default): the transport reads
+    // into its own buffers and never asks.
+    virtual bool SetReceiveBufferSource(ReceiveBufferSource /*source*/) { return false; }
+    // Main thread: reading held back by an empty span goes on (no effect
+    // when nothing is held back).
+    virtual void ResumeReceive() {}
 };
 
 } // namespace Networking

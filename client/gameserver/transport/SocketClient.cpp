@@ -29,7 +29,8 @@ SocketClient::SocketClient(ConnectCallback onConnect, ReceiveCallback onReceive)
     : m_OnConnectCall(std::move(onConnect)),
       m_OnRecvCall(std::move(onReceive)),
       m_SendBuffer(BUFFER_LENGTH),
-      m_RecvBuffer(BUFFER_LENGTH) {}
+      m_RecvBuffer(BUFFER_LENGTH),
+      m_ResumeTimer(m_Io) {}
 
 SocketClient::~SocketClient() {
     Close();
@@ -163,6 +164,10 @@ void SocketClient::Stop() {
     ++m_Generation;
     const bool wasConnected = m_SocketConnected;
     m_SocketConnected = false;
+    if (m_RecvHeld) {
+        m_RecvHeld = false;
+        m_ResumeTimer.cancel();
+    }
     if (!m_Socket) return;
     std::unique_ptr<Socket> socket = std::move(m_Socket);
     boost::system::error_code error;
@@ -263,7 +268,19 @@ void SocketClient::CallRecv(uint64_t generation) {
     // A Connect between the last receive and now owns the socket: its own completion starts receiving.
     if (!m_Socket || generation != m_Generation) return;
     try {
-        m_Socket->async_read_some(boost::asio::buffer(m_RecvBuffer),
+        uint8_t* into = m_RecvBuffer.data();
+        size_t room = m_RecvBuffer.size();
+        if (m_RecvSource) {
+            const std::span<uint8_t> lent = m_RecvSource();
+            if (lent.empty()) {
+                HoldReceive(generation);
+                return;
+            }
+            into = lent.data();
+            room = std::min(lent.size(), static_cast<size_t>(BUFFER_LENGTH));
+        }
+        m_ReadInto = into;
+        m_Socket->async_read_some(boost::asio::buffer(into, room),
                                   [this, generation](const boost::system::error_code& error, size_t received) {
                                       OnRecv(generation, error, received);
                                   });
@@ -272,6 +289,26 @@ void SocketClient::CallRecv(uint64_t generation) {
         KilnEngine::Debug::LogError(std::string("SocketClient.CallRecv, Exception:") + error.what());
         Stop();
     }
+}
+
+void SocketClient::HoldReceive(uint64_t generation) {
+    m_RecvHeld = true;
+    m_ResumeTimer.expires_at(boost::asio::steady_timer::time_point::max());
+    // Armed on the I/O thread, so the wait reuses that thread's handler memory.
+    m_ResumeTimer.async_wait([this, generation](const boost::system::error_code&) { CallRecv(generation); });
+}
+
+bool SocketClient::SetReceiveBufferSource(ReceiveBufferSource source) {
+    std::lock_guard<std::recursive_mutex> lock(m_Locker);
+    m_RecvSource = std::move(source);
+    return true;
+}
+
+void SocketClient::ResumeReceive() {
+    std::lock_guard<std::recursive_mutex> lock(m_Locker);
+    if (!m_RecvHeld) return;
+    m_RecvHeld = false;
+    m_ResumeTimer.cancel();
 }
 
 void SocketClient::OnRecv(uint64_t generation, const boost::system::error_code& error, size_t received) {
@@ -284,7 +321,7 @@ void SocketClient::OnRecv(uint64_t generation, const boost::system::error_code& 
             return;
         }
         try {
-            if (m_OnRecvCall) m_OnRecvCall(m_RecvBuffer.data(), static_cast<int>(received));
+            if (m_OnRecvCall) m_OnRecvCall(m_ReadInto, static_cast<int>(received));
         } catch (...) {
             KilnEngine::Debug::LogError("SocketClient.OnRecv, Exception:" +
                                         System::DescribeException(std::current_exception()));

@@ -8,6 +8,10 @@
 // the frames behind it. Every stop (Close, peer close, a failed or empty
 // send or receive) returns to NONE without a status report.
 //
+// With a receive buffer source each read lands straight in the room the
+// source lends (at most BUFFER_LENGTH bytes of it); an empty lend parks
+// reading on an idle timer until ResumeReceive cancels it.
+//
 // Both callbacks run while the transport's lock is held (it is recursive, so
 // a callback may call Connected() or Send()); never destroy the transport
 // from inside one of its callbacks.
@@ -18,6 +22,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +62,8 @@ public:
     // Not connected: the record is dropped (neither sent nor completed).
     void Send(std::unique_ptr<IMessageData> data) override;
     void Update() override {}
+    bool SetReceiveBufferSource(ReceiveBufferSource source) override;
+    void ResumeReceive() override;
 
     // Reports `status` when `lastStatus` is CONNECTING.
     void SetConnectResult(ConnectStatus status, ConnectStatus lastStatus);
@@ -76,6 +83,8 @@ private:
     void OnSend(uint64_t generation, const boost::system::error_code& error, size_t sent);
     void CallRecv(uint64_t generation);
     void OnRecv(uint64_t generation, const boost::system::error_code& error, size_t received);
+    // No room lent: waits for ResumeReceive (or a Stop) without a read.
+    void HoldReceive(uint64_t generation);
 
     // Declared first so it outlives every socket made on it.
     boost::asio::io_context m_Io;
@@ -90,6 +99,12 @@ private:
     std::unique_ptr<Socket> m_Socket;
     std::vector<uint8_t> m_SendBuffer;
     std::vector<uint8_t> m_RecvBuffer;
+    ReceiveBufferSource m_RecvSource;
+    // Where the pending read puts its bytes (m_RecvBuffer or lent room).
+    uint8_t* m_ReadInto = nullptr;
+    bool m_RecvHeld = false;
+    // Never expires: its wait ends only by cancel (ResumeReceive, Stop).
+    boost::asio::steady_timer m_ResumeTimer;
     MessageQueue m_SendQueue;
     std::recursive_mutex m_Locker;
 

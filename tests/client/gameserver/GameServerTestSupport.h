@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,12 @@ public:
         std::vector<Bytes> sent;
         // Runs inside Send, as a reply racing back on a fast link would.
         std::function<void(FakeSocketClient& client, const Bytes& frame)> answer;
+        // Transports made from now on read into the room the connection
+        // lends, as the TCP transport does, instead of handing over their own bytes.
+        bool lend = false;
+        // Times no room was lent, and ResumeReceive calls.
+        int refusals = 0;
+        int resumes = 0;
     };
 
     FakeSocketClient(ConnectCallback onConnect, ReceiveCallback onReceive, std::shared_ptr<Log> log)
@@ -136,21 +143,61 @@ public:
         if (m_Log->answer) m_Log->answer(*this, m_Log->sent.back());
     }
     void Update() override { ++m_Log->updates; }
+    bool SetReceiveBufferSource(ReceiveBufferSource source) override {
+        if (!m_Log->lend) return false;
+        m_Source = std::move(source);
+        return true;
+    }
+    void ResumeReceive() override {
+        ++m_Log->resumes;
+        m_Waiting = false;
+        ReadHeld();
+    }
 
     // --- the test's side ---
     void Report(Networking::ConnectStatus status) {
         m_Connected = status == Networking::ConnectStatus::CONNECTED;
         m_OnConnect(status);
     }
-    void Deliver(const Bytes& chunk) { m_OnReceive(chunk.data(), static_cast<int>(chunk.size())); }
+    // One read of `chunk` (reads of at most the lent room when lending;
+    // held back while none is lent).
+    void Deliver(const Bytes& chunk) {
+        if (!m_Source) {
+            m_OnReceive(chunk.data(), static_cast<int>(chunk.size()));
+            return;
+        }
+        m_Held.insert(m_Held.end(), chunk.begin(), chunk.end());
+        // Held back: no read until resumed.
+        if (!m_Waiting) ReadHeld();
+    }
     void Drop() { m_Connected = false; }
+    // Bytes "in the socket" that no read took yet.
+    size_t HeldBytes() const { return m_Held.size(); }
 
     ConnectCallback m_OnConnect;
     ReceiveCallback m_OnReceive;
 
 private:
+    void ReadHeld() {
+        while (!m_Held.empty()) {
+            const std::span<uint8_t> room = m_Source();
+            if (room.empty()) {
+                ++m_Log->refusals;
+                m_Waiting = true;
+                return;
+            }
+            const size_t count = std::min(room.size(), m_Held.size());
+            std::copy(m_Held.begin(), m_Held.begin() + static_cast<std::ptrdiff_t>(count), room.begin());
+            m_Held.erase(m_Held.begin(), m_Held.begin() + static_cast<std::ptrdiff_t>(count));
+            m_OnReceive(room.data(), static_cast<int>(count));
+        }
+    }
+
     std::shared_ptr<Log> m_Log;
     bool m_Connected = false;
+    ReceiveBufferSource m_Source;
+    Bytes m_Held;
+    bool m_Waiting = false;
 };
 
 inline void ResetGameServerStatics() {

@@ -28,7 +28,9 @@ TEST_F(NetworkManagerTest, CutsTheStreamIntoWholeFramesWhateverTheChunks) {
     const Bytes b = ServerFrame(2, 102, 7, Text("bravo-bravo"));
     const Bytes c = ServerFrame(4, 103, 65535, Text("charlie"));
     const Bytes empty = ServerFrame(0, 104, 0, {});
+    const Bytes zipped = GzipServerFrame(6, 105, 3, Text("zipped payload"));
     const Bytes abc = Concat({a, b, c});
+    const Bytes azb = Concat({a, zipped, b});
     struct Case {
         const char* name;
         std::vector<Bytes> chunks;
@@ -52,19 +54,70 @@ TEST_F(NetworkManagerTest, CutsTheStreamIntoWholeFramesWhateverTheChunks) {
          {FrameOf(0, 101, 0, Text("alpha")), FrameOf(2, 102, 7, Text("bravo-bravo"))}, 0},
         {"frame of length 9 has an empty payload", {empty}, {FrameOf(0, 104, 0, {})}, 0},
         {"byte by byte", {}, {FrameOf(0, 101, 0, Text("alpha")), FrameOf(0, 104, 0, {})}, 0},
+        {"compressed frame between plain ones", {azb},
+         {FrameOf(0, 101, 0, Text("alpha")), FrameOf(7, 105, 3, Text("zipped payload")),
+          FrameOf(2, 102, 7, Text("bravo-bravo"))},
+         0},
+        {"compressed frame first, the next one split",
+         {Concat({zipped, Slice(b, 0, 12)}), Slice(b, 12, b.size())},
+         {FrameOf(7, 105, 3, Text("zipped payload")), FrameOf(2, 102, 7, Text("bravo-bravo"))},
+         0},
+        {"compressed frame after plain ones, a half behind it",
+         {Concat({a, c, zipped, Slice(b, 0, 3)})},
+         {FrameOf(0, 101, 0, Text("alpha")), FrameOf(4, 103, 65535, Text("charlie")),
+          FrameOf(7, 105, 3, Text("zipped payload"))},
+         3},
     };
     // The byte-by-byte case feeds single bytes of two frames.
     for (uint8_t byte : Concat({a, empty})) cases[8].chunks.push_back({byte});
 
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        deliveries.clear();
-        FakeSocketClient& fake = ConnectFake();
-        for (const Bytes& chunk : c.chunks) fake.Deliver(chunk);
-        EXPECT_EQ(manager->PendingStreamBytes(), c.pendingAfter);
-        Step();
-        EXPECT_EQ(FramesOnly(), c.expected);
+    // Bytes handed over by the transport, and bytes read into the room the connection lends.
+    for (bool lend : {false, true}) {
+        log->lend = lend;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (lend ? ", read in place" : ", handed over"));
+            deliveries.clear();
+            FakeSocketClient& fake = ConnectFake();
+            for (const Bytes& chunk : c.chunks) fake.Deliver(chunk);
+            EXPECT_EQ(manager->PendingStreamBytes(), c.pendingAfter);
+            Step();
+            EXPECT_EQ(FramesOnly(), c.expected);
+        }
     }
+}
+
+// A main thread that falls behind a lending transport holds it back at the
+// bound instead of growing the queue; nothing is lost and the transport
+// reads on once the delivered records are back.
+TEST_F(NetworkManagerTest, LendingTransportIsHeldBackAtTheBoundAndResumedAfterDelivery) {
+    log->lend = true;
+    FakeSocketClient& fake = ConnectFake();
+    Step();
+    const size_t bound = Manager::NetworkLink::kMaxRecordsInFlight;
+    std::vector<Delivery> expected;
+    // Each chunk one whole frame: one record per read.
+    for (size_t i = 0; i < bound + 10; ++i) {
+        const Bytes payload(50, static_cast<uint8_t>(i));
+        fake.Deliver(ServerFrame(0, static_cast<uint16_t>(i), 0, payload));
+        expected.push_back(FrameOf(0, static_cast<int32_t>(i), 0, payload));
+    }
+    EXPECT_EQ(manager->Link()->RecordsInFlight(), bound);
+    EXPECT_EQ(log->refusals, 1);
+    EXPECT_EQ(fake.HeldBytes(), 10u * 59) << "the rest waits in the socket";
+    const int64_t made = manager->Channel()->ReceivedMade();
+
+    Step();
+    EXPECT_EQ(log->resumes, 1);
+    EXPECT_EQ(fake.HeldBytes(), 0u);
+    Step();
+    EXPECT_EQ(FramesOnly(), expected) << "every frame once, in order";
+    EXPECT_EQ(log->resumes, 1) << "resumed only when held back";
+    EXPECT_EQ(manager->Link()->RecordsInFlight(), 0u);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < bound; ++i) fake.Deliver(ServerFrame(0, 1, 0, Text("again")));
+        Step();
+    }
+    EXPECT_EQ(manager->Channel()->ReceivedMade(), made) << "the held-back working set is reused";
 }
 
 TEST_F(NetworkManagerTest, StatusRecordComesBeforeTheFramesAndIsDeliveredInOrder) {

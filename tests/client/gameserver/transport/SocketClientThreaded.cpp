@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <span>
 #include <thread>
 
 namespace {
@@ -67,6 +69,62 @@ TEST_F(SocketClientThreaded, HandsOnEveryReceivedByteInOrderWhateverTheWritePiec
     ASSERT_TRUE(m_Probe.WaitForReceived(bytes.size()));
     EXPECT_EQ(m_Probe.Received(), bytes);
     for (int chunk : m_Probe.Chunks()) EXPECT_LE(chunk, SocketClient::BUFFER_LENGTH);
+}
+
+// With a receive buffer source every read lands in the lent room (never
+// more than it), and a source that lends nothing holds reading back until
+// ResumeReceive, after which every byte still arrives in order.
+TEST_F(SocketClientThreaded, ReadsIntoLentRoomAndHoldsBackWhileNoneIsLent) {
+    std::vector<uint8_t> room(1000);
+    std::atomic<bool> refuse{false};
+    std::atomic<int> refusals{0};
+    std::atomic<int> outside{0};
+    std::atomic<int> asks{0};
+    const Networking::ISocketClient::ReceiveCallback record = m_Probe.OnReceive();
+    // The client reads into `room`: it goes before the locals, whatever way the test ends.
+    struct ClientReset {
+        std::unique_ptr<SocketClient>& client;
+        ~ClientReset() { client.reset(); }
+    } reset{m_Client};
+    m_Client = std::make_unique<SocketClient>(m_Probe.OnConnect(), [&](const uint8_t* bytes, int count) {
+        if (bytes < room.data() || bytes + count > room.data() + room.size()) ++outside;
+        record(bytes, count);
+    });
+    EXPECT_TRUE(m_Client->SetReceiveBufferSource([&]() -> std::span<uint8_t> {
+        ++asks;
+        if (!refuse) return room;
+        ++refusals;
+        return {};
+    }));
+    ConnectToServer();
+
+    const std::vector<uint8_t> first = Pattern(5000, 1);
+    m_Server.Write(first);
+    ASSERT_TRUE(m_Probe.WaitForReceived(first.size()));
+    EXPECT_EQ(outside, 0);
+    for (int chunk : m_Probe.Chunks()) EXPECT_LE(chunk, static_cast<int>(room.size()));
+
+    // Each read asks first: the read after the last chunk already has its
+    // room, so it takes one more write; the one after that is held back.
+    ASSERT_TRUE(Eventually([&] { return asks.load() == static_cast<int>(m_Probe.Chunks().size()) + 1; }));
+    refuse = true;
+    const std::vector<uint8_t> second = Pattern(10, 2);
+    m_Server.Write(second);
+    ASSERT_TRUE(Eventually([&] { return refusals.load() == 1; }));
+    const std::vector<uint8_t> third = Pattern(3000, 3);
+    m_Server.Write(third);
+    EXPECT_EQ(m_Probe.Received().size(), first.size() + second.size()) << "nothing read while held back";
+    EXPECT_TRUE(m_Client->Connected());
+
+    refuse = false;
+    m_Client->ResumeReceive();
+    std::vector<uint8_t> all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    all.insert(all.end(), third.begin(), third.end());
+    ASSERT_TRUE(m_Probe.WaitForReceived(all.size()));
+    EXPECT_EQ(m_Probe.Received(), all);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(outside, 0);
 }
 
 // With the server not reading, the kernel buffers fill and sends complete
