@@ -1,5 +1,5 @@
-// ReportManager: one method per telemetry topic. Each fills a form with its
-// members in a fixed order and hands it to DoMonitorForm.
+// ReportManager: one method per telemetry topic. Each names its members in a
+// fixed order; SendTopic fills a form with them and hands it to DoMonitorForm.
 
 #include "client/report/ReportManager.h"
 
@@ -9,7 +9,11 @@
 #include "kiln/engine/Time.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 
 namespace Manager {
 
@@ -30,8 +34,37 @@ constexpr const char* kIp = "ip";
 constexpr const char* kSessionId = "sessionid";
 constexpr const char* kStackTrace = "stack_trace";
 
-int32_t ResultValue(bool result) {
-    return result ? 1 : 0;
+// One member of a topic's form. Texts go in through AddString, so a null or
+// empty text leaves its member out.
+struct Field {
+    const char* key;
+    std::variant<int32_t, float, std::string_view> value;
+};
+
+Field Int(const char* key, int32_t value) {
+    return {key, value};
+}
+
+Field Float(const char* key, float value) {
+    return {key, value};
+}
+
+// The view must outlive the SendTopic call; temporaries of the calling
+// expression do.
+Field Text(const char* key, std::string_view value) {
+    return {key, value};
+}
+
+Field Result(bool result) {
+    return Int(kResult, result ? 1 : 0);
+}
+
+Field Time(float time) {
+    return Float(kTime, time);
+}
+
+Field Msg(std::string_view msg) {
+    return Text(kMsg, msg);
 }
 
 // Bytes per second, truncated; 0 without a positive time.
@@ -41,6 +74,27 @@ int32_t Speed(int32_t downloadedBytes, float time) {
     if (speed >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
     if (speed <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(speed);
+}
+
+// Nothing is sent without a form (telemetry off).
+void SendTopic(ReportManager& manager, const char* topic, std::shared_ptr<ReportForm> form,
+               std::initializer_list<Field> fields) {
+    if (!form) return;
+    for (const Field& field : fields) {
+        std::visit(
+            [&](auto value) {
+                using Value = decltype(value);
+                if constexpr (std::is_same_v<Value, int32_t>) {
+                    form->AddInt(field.key, value);
+                } else if constexpr (std::is_same_v<Value, float>) {
+                    form->AddFloat(field.key, value);
+                } else {
+                    form->AddString(field.key, std::string(value));
+                }
+            },
+            field.value);
+    }
+    manager.DoMonitorForm(topic, std::move(form));
 }
 
 } // namespace
@@ -75,224 +129,127 @@ void ReportManager::DoStart() { MonitorNone(TopicConst::INIT); }
 void ReportManager::DoLaunchBegin() { MonitorNone(TopicConst::LAUNCH_BEGIN); }
 
 void ReportManager::DoLaunchState(const std::string& state) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddString(kSubprocess, state);
-    DoMonitorForm(TopicConst::INIT_STATE, std::move(form));
+    SendTopic(*this, TopicConst::INIT_STATE, FormFor(), {Text(kSubprocess, state)});
 }
 
 void ReportManager::DoShowIDFABegin(int32_t status, const std::string& msg) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kStatus, status);
-    form->AddString(kMsg, msg);
-    DoMonitorForm(TopicConst::SHOW_IDFA_BEGIN, std::move(form));
+    SendTopic(*this, TopicConst::SHOW_IDFA_BEGIN, FormFor(), {Int(kStatus, status), Msg(msg)});
 }
 
 void ReportManager::DoShowIDFAEnd(bool result, int32_t status, int32_t count, const std::string& msg) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kResult, ResultValue(result));
-    form->AddInt(kStatus, status);
-    form->AddInt(kCount, count);
-    form->AddString(kMsg, msg);
-    DoMonitorForm(TopicConst::SHOW_IDFA_END, std::move(form));
+    SendTopic(*this, TopicConst::SHOW_IDFA_END, FormFor(),
+              {Result(result), Int(kStatus, status), Int(kCount, count), Msg(msg)});
 }
 
 void ReportManager::DoReqPrimaryConfBegin(const std::string& url) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddString(kMsg, url);
-    DoMonitorForm(TopicConst::REQUEST_INITCONFIG_BEGIN, std::move(form));
+    SendTopic(*this, TopicConst::REQUEST_INITCONFIG_BEGIN, FormFor(), {Msg(url)});
 }
 
 void ReportManager::DoReqPrimaryConfEnd(const std::string& url, bool result, float time, const std::string& err) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kResult, ResultValue(result));
-    form->AddFloat(kTime, time);
-    form->AddString(kMsg, UrlAndError(url, err));
-    DoMonitorForm(TopicConst::REQUEST_INITCONFIG_END, std::move(form));
+    SendTopic(*this, TopicConst::REQUEST_INITCONFIG_END, FormFor(),
+              {Result(result), Time(time), Msg(UrlAndError(url, err))});
 }
 
 void ReportManager::DoParsePrimaryConfFailed(const std::string& url, const std::string& content) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddString(kMsg, url + "-" + content);
-    DoMonitorForm(TopicConst::PAR_INITCONFIG_FAILED, std::move(form));
+    SendTopic(*this, TopicConst::PAR_INITCONFIG_FAILED, FormFor(), {Msg(url + "-" + content)});
 }
 
 void ReportManager::DoReqVersionFileBegin(const std::string& url) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddString(kMsg, url);
-    DoMonitorForm(TopicConst::REQUEST_VER_BEGIN, std::move(form));
+    SendTopic(*this, TopicConst::REQUEST_VER_BEGIN, FormFor(), {Msg(url)});
 }
 
 void ReportManager::DoReqVersionFileEnd(const std::string& url, bool result, float time, const std::string& err) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kResult, ResultValue(result));
-    form->AddFloat(kTime, time);
-    form->AddString(kMsg, UrlAndError(url, err));
-    DoMonitorForm(TopicConst::REQUEST_VER_END, std::move(form));
+    SendTopic(*this, TopicConst::REQUEST_VER_END, FormFor(), {Result(result), Time(time), Msg(UrlAndError(url, err))});
 }
 
 void ReportManager::DoParseVersionFileFailed(const std::string& url, const std::string& content) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddString(kMsg, url + "-" + content);
-    DoMonitorForm(TopicConst::PAR_VER_FAILED, std::move(form));
+    SendTopic(*this, TopicConst::PAR_VER_FAILED, FormFor(), {Msg(url + "-" + content)});
 }
 
 void ReportManager::DoRetrieveHotVerFileBegin() { MonitorNone(TopicConst::RETRIEVE_HOTVERFILE_BEGIN); }
 
 void ReportManager::DoRetrieveHotVerFileEnd(bool result, float time, const std::string& err) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kResult, ResultValue(result));
-    form->AddFloat(kTime, time);
-    form->AddString(kMsg, NormalizeString(err, PARAM_MAX_LENGTH));
-    DoMonitorForm(TopicConst::RETRIEVE_HOTVERFILE_END, std::move(form));
+    SendTopic(*this, TopicConst::RETRIEVE_HOTVERFILE_END, FormFor(),
+              {Result(result), Time(time), Msg(NormalizeString(err, PARAM_MAX_LENGTH))});
 }
 
 void ReportManager::DoRetrieveHotInfoFileBegin() { MonitorNone(TopicConst::RETRIEVE_HOTINFOFILE_BEGIN); }
 
 void ReportManager::DoRetrieveHotInfoFileEnd(bool result, float time, const std::string& err) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kResult, ResultValue(result));
-    form->AddFloat(kTime, time);
-    form->AddString(kMsg, NormalizeString(err, PARAM_MAX_LENGTH));
-    DoMonitorForm(TopicConst::RETRIEVE_HOTINFOFILE_END, std::move(form));
+    SendTopic(*this, TopicConst::RETRIEVE_HOTINFOFILE_END, FormFor(),
+              {Result(result), Time(time), Msg(NormalizeString(err, PARAM_MAX_LENGTH))});
 }
 
 void ReportManager::DoReqHotInfoFileBegin(const std::string& url) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddString(kMsg, url);
-    DoMonitorForm(TopicConst::REQUEST_HOTINFOFILE_BEGIN, std::move(form));
+    SendTopic(*this, TopicConst::REQUEST_HOTINFOFILE_BEGIN, FormFor(), {Msg(url)});
 }
 
 void ReportManager::DoReqHotInfoFileEnd(const std::string& url, bool result, float time, const std::string& err) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kResult, ResultValue(result));
-    form->AddFloat(kTime, time);
-    form->AddString(kMsg, UrlAndError(url, err));
-    DoMonitorForm(TopicConst::REQUEST_HOTINFOFILE_END, std::move(form));
+    SendTopic(*this, TopicConst::REQUEST_HOTINFOFILE_END, FormFor(),
+              {Result(result), Time(time), Msg(UrlAndError(url, err))});
 }
 
 void ReportManager::DoStorageNotEnough(int32_t mbSize) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddString(kMsg, std::to_string(mbSize) + kMemorySuffix);
-    DoMonitorForm(TopicConst::STORAGE_NOT_ENOUGH, std::move(form));
+    SendTopic(*this, TopicConst::STORAGE_NOT_ENOUGH, FormFor(), {Msg(std::to_string(mbSize) + kMemorySuffix)});
 }
 
 void ReportManager::DoHotUpdateBegin(int32_t totalBytes, int32_t fileCount) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kFileSize, totalBytes);
-    form->AddInt(kFileNum, fileCount);
-    DoMonitorForm(TopicConst::HOT_UPDATE_BEGIN, std::move(form));
+    SendTopic(*this, TopicConst::HOT_UPDATE_BEGIN, FormFor(), {Int(kFileSize, totalBytes), Int(kFileNum, fileCount)});
 }
 
 void ReportManager::DoHotUpdateEnd(bool result, int32_t totalBytes, int32_t fileCount, int32_t downloadedBytes,
                                    float time) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kResult, ResultValue(result));
-    form->AddFloat(kTime, time);
-    form->AddInt(kFileSize, totalBytes);
-    form->AddInt(kFileNum, fileCount);
-    form->AddInt(kDownloadedBytes, downloadedBytes);
-    form->AddInt(kSpeed, Speed(downloadedBytes, time));
-    DoMonitorForm(TopicConst::HOT_UPDATE_END, std::move(form));
+    SendTopic(*this, TopicConst::HOT_UPDATE_END, FormFor(),
+              {Result(result), Time(time), Int(kFileSize, totalBytes), Int(kFileNum, fileCount),
+               Int(kDownloadedBytes, downloadedBytes), Int(kSpeed, Speed(downloadedBytes, time))});
 }
 
 void ReportManager::DoHotUpdateDownload(int32_t totalBytes, int32_t fileCount, int32_t downloadedBytes, float time) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddFloat(kTime, time);
-    form->AddInt(kFileSize, totalBytes);
-    form->AddInt(kFileNum, fileCount);
-    form->AddInt(kDownloadedBytes, downloadedBytes);
-    form->AddInt(kSpeed, Speed(downloadedBytes, time));
-    DoMonitorForm(TopicConst::HOT_UPDATE_DOWNLOAD, std::move(form));
+    SendTopic(*this, TopicConst::HOT_UPDATE_DOWNLOAD, FormFor(),
+              {Time(time), Int(kFileSize, totalBytes), Int(kFileNum, fileCount), Int(kDownloadedBytes, downloadedBytes),
+               Int(kSpeed, Speed(downloadedBytes, time))});
 }
 
 void ReportManager::DoLaunchEnd() {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddFloat(kTime, KilnEngine::Time::time());
-    DoMonitorForm(TopicConst::LAUNCH_END, std::move(form));
+    SendTopic(*this, TopicConst::LAUNCH_END, FormFor(), {Time(KilnEngine::Time::time())});
 }
 
 void ReportManager::DoLuaStateBegin() { MonitorNone(TopicConst::LUA_STATE_BEGIN); }
 
 void ReportManager::DoLuaStateEnd(bool result, float time) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kResult, ResultValue(result));
-    form->AddFloat(kTime, time);
-    DoMonitorForm(TopicConst::LUA_STATE_END, std::move(form));
+    SendTopic(*this, TopicConst::LUA_STATE_END, FormFor(), {Result(result), Time(time)});
 }
 
 void ReportManager::DoDns(bool result, float time, const std::string& host, const std::string& ip,
                           const std::string& err) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kResult, ResultValue(result));
-    form->AddFloat(kTime, time);
-    form->AddString(kHost, host);
-    form->AddString(kIp, ip);
-    form->AddString(kMsg, NormalizeString(err, PARAM_MAX_LENGTH));
-    DoMonitorForm(TopicConst::DNS, std::move(form));
+    SendTopic(*this, TopicConst::DNS, FormFor(),
+              {Result(result), Time(time), Text(kHost, host), Text(kIp, ip),
+               Msg(NormalizeString(err, PARAM_MAX_LENGTH))});
 }
 
 void ReportManager::DoHttpDns(bool result, float time, const std::string& host, const std::string& ip,
                               const std::string& err, const std::string& sessionId) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kResult, ResultValue(result));
-    form->AddFloat(kTime, time);
-    form->AddString(kHost, host);
-    form->AddString(kIp, ip);
-    form->AddString(kMsg, NormalizeString(err, PARAM_MAX_LENGTH));
-    form->AddString(kSessionId, sessionId);
-    DoMonitorForm(TopicConst::HTTP_DNS, std::move(form));
+    SendTopic(*this, TopicConst::HTTP_DNS, FormFor(),
+              {Result(result), Time(time), Text(kHost, host), Text(kIp, ip),
+               Msg(NormalizeString(err, PARAM_MAX_LENGTH)), Text(kSessionId, sessionId)});
 }
 
 void ReportManager::DoDownload(bool result, float time, int32_t fileBytes, const std::string& host,
                                const std::string& ip, const std::string& url) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddInt(kResult, ResultValue(result));
-    form->AddFloat(kTime, time);
-    form->AddInt(kFileSize, fileBytes);
-    form->AddString(kHost, host);
-    form->AddString(kIp, ip);
-    form->AddString(kMsg, url);
-    DoMonitorForm(TopicConst::DOWNLOAD, std::move(form));
+    SendTopic(*this, TopicConst::DOWNLOAD, FormFor(),
+              {Result(result), Time(time), Int(kFileSize, fileBytes), Text(kHost, host), Text(kIp, ip), Msg(url)});
 }
 
 void ReportManager::DoAppPauseBeginLaunch() { MonitorNone(TopicConst::APPLICATION_PAUSEBEGIN_LAUNCH); }
 
 void ReportManager::DoAppPauseEndLaunch(float timeSpan) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddFloat(kTime, timeSpan);
-    DoMonitorForm(TopicConst::APPLICATION_PAUSEEND_LAUNCH, std::move(form));
+    SendTopic(*this, TopicConst::APPLICATION_PAUSEEND_LAUNCH, FormFor(), {Time(timeSpan)});
 }
 
 void ReportManager::DoAppLostFocusBeginLaunch() { MonitorNone(TopicConst::APPLICATION_LOSTFOCUSBEGIN_LAUNCH); }
 
 void ReportManager::DoAppLostFocusEndLaunch(float timeSpan) {
-    std::shared_ptr<ReportForm> form = FormFor();
-    if (!form) return;
-    form->AddFloat(kTime, timeSpan);
-    DoMonitorForm(TopicConst::APPLICATION_LOSTFOCUSEND_LAUNCH, std::move(form));
+    SendTopic(*this, TopicConst::APPLICATION_LOSTFOCUSEND_LAUNCH, FormFor(), {Time(timeSpan)});
 }
 
 void ReportManager::DoCustomLog(const std::string& message) { MonitorLog(TopicConst::CUSTOM_LOG, message, std::nullopt); }
