@@ -60,20 +60,45 @@ void Deliver(const HttpHelper::HttpCallback& callback, const HttpResult& ret) {
     if (callback) callback(ret);
 }
 
-// A manager that can't be had still owes the caller a result.
-bool Unavailable(const KilnEngine::Ref<Manager::KWRManager>& manager, const std::string& url,
-                 const HttpHelper::HttpCallback& callback) {
-    if (manager) return false;
+// A manager that can't be had still owes the caller a result: null then.
+KilnEngine::Ref<Manager::KWRManager> Available(KilnEngine::Ref<Manager::KWRManager> manager, const std::string& url,
+                                               const HttpHelper::HttpCallback& callback) {
+    if (manager) return manager;
     HttpResult ret;
     ret.Url = url;
     ret.Err = kNoRequestError;
     Deliver(callback, ret);
-    return true;
+    return nullptr;
 }
 
 int32_t ElapsedMillis(double startSeconds) {
     const double elapsed = (KilnEngine::Time::realtimeSinceStartupAsDouble() - startSeconds) * 1000.0;
     return static_cast<int32_t>(std::clamp(std::floor(elapsed), 0.0, static_cast<double>(INT32_MAX)));
+}
+
+enum class Body { Skip, Take };
+
+// What every finished web request reports; the body on success only when asked.
+HttpResult RequestResult(const std::shared_ptr<WebRequest>& request, const std::string& url, Body body) {
+    HttpResult ret;
+    ret.OK = Succeeded(request);
+    ret.Err = ErrorOf(request);
+    if (ret.OK && body == Body::Take) TakeBody(request, ret);
+    ret.Url = url;
+    return ret;
+}
+
+// Uploads only say whether they went through; a failure carries the given text.
+Manager::KWRManager::UploadCallback UploadDone(HttpHelper::HttpCallback callback, std::string url,
+                                               const char* failure) {
+    return [callback = std::move(callback), url = std::move(url), failure](bool ok) {
+        HttpResult ret;
+        ret.OK = ok;
+        if (!ok) ret.Err = failure;
+        ret.Url = url;
+        ret.Host = HostOf(url);
+        Deliver(callback, ret);
+    };
 }
 
 } // namespace
@@ -90,19 +115,15 @@ void HttpHelper::ForgetKwrMgr() {
 void HttpHelper::GetTextByUrl(const std::string& url, HttpCallback callback, int32_t requestTimeoutMillis,
                               int32_t readWriteTimeoutMillis, const std::string& host) {
     EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
-    if (Unavailable(manager, url, callback)) return;
+    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    if (!manager) return;
     const double start = KilnEngine::Time::realtimeSinceStartupAsDouble();
     manager->Get(
         url,
         [callback, url, host, start](std::shared_ptr<WebRequest> request) {
-            HttpResult ret;
-            ret.OK = Succeeded(request);
-            ret.Err = ErrorOf(request);
-            if (ret.OK) TakeBody(request, ret);
+            HttpResult ret = RequestResult(request, url, Body::Take);
             ret.Size = static_cast<int32_t>(std::min<size_t>(ret.Data.size(), INT32_MAX));
             ret.DurationMillis = ElapsedMillis(start);
-            ret.Url = url;
             ret.Host = LabelHost(url, host);
             Deliver(callback, ret);
         },
@@ -117,17 +138,12 @@ void HttpHelper::GetByUrl(const std::string& url, HttpCallback callback, int32_t
 void HttpHelper::GetBytesByUrl(const std::string& url, HttpCallback callback, int32_t requestTimeoutMillis,
                                int32_t readWriteTimeoutMillis) {
     EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
-    if (Unavailable(manager, url, callback)) return;
+    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    if (!manager) return;
     manager->Get(
         url,
         [callback, url](std::shared_ptr<WebRequest> request) {
-            HttpResult ret;
-            ret.OK = Succeeded(request);
-            ret.Err = ErrorOf(request);
-            if (ret.OK) TakeBody(request, ret);
-            ret.Url = url;
-            Deliver(callback, ret);
+            Deliver(callback, RequestResult(request, url, Body::Take));
         },
         requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
 }
@@ -135,16 +151,13 @@ void HttpHelper::GetBytesByUrl(const std::string& url, HttpCallback callback, in
 void HttpHelper::GetFileByUrl(const std::string& url, const std::string& path, HttpCallback callback,
                               int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis, const std::string& host) {
     EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
-    if (Unavailable(manager, url, callback)) return;
+    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    if (!manager) return;
     manager->DownloadFile(
         url, path,
         [callback, url, path, host](std::shared_ptr<WebRequest> request) {
-            HttpResult ret;
-            ret.OK = Succeeded(request);
-            ret.Err = ErrorOf(request);
+            HttpResult ret = RequestResult(request, url, Body::Skip);
             ret.FilePath = path;
-            ret.Url = url;
             ret.Host = LabelHost(url, host);
             Deliver(callback, ret);
         },
@@ -155,8 +168,8 @@ void HttpHelper::GetTextureByUrl(const std::string& url, const std::string&, Htt
                                  int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis,
                                  const std::string& host) {
     EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
-    if (Unavailable(manager, url, callback)) return;
+    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    if (!manager) return;
     manager->GetTexture(
         url,
         [callback, url, host](KilnEngine::Ref<KilnEngine::Texture2D> texture) {
@@ -174,16 +187,12 @@ void HttpHelper::GetTextureByUrl(const std::string& url, const std::string&, Htt
 void HttpHelper::PostByUrl(const std::string& url, const std::string& data, HttpCallback callback,
                            int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis) {
     EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
-    if (Unavailable(manager, url, callback)) return;
+    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    if (!manager) return;
     manager->Post(
         url, data,
         [callback, url](std::shared_ptr<WebRequest> request) {
-            HttpResult ret;
-            ret.OK = Succeeded(request);
-            ret.Err = ErrorOf(request);
-            if (ret.OK) TakeBody(request, ret);
-            ret.Url = url;
+            HttpResult ret = RequestResult(request, url, Body::Take);
             ret.Host = HostOf(url);
             Deliver(callback, ret);
         },
@@ -193,51 +202,30 @@ void HttpHelper::PostByUrl(const std::string& url, const std::string& data, Http
 void HttpHelper::UploadBytesByUrl(const std::string& url, const std::vector<uint8_t>& data, HttpCallback callback,
                                   int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis) {
     EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
-    if (Unavailable(manager, url, callback)) return;
-    manager->Upload(
-        url, data,
-        [callback, url](bool ok) {
-            HttpResult ret;
-            ret.OK = ok;
-            if (!ok) ret.Err = kUploadBytesFailed;
-            ret.Url = url;
-            ret.Host = HostOf(url);
-            Deliver(callback, ret);
-        },
-        kOctetStream, requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    if (!manager) return;
+    manager->Upload(url, data, UploadDone(std::move(callback), url, kUploadBytesFailed), kOctetStream,
+                    requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
 }
 
 void HttpHelper::UploadFileByUrl(const std::string& url, const std::string& path, HttpCallback callback,
                                  int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis) {
     EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
-    if (Unavailable(manager, url, callback)) return;
-    manager->UploadFile(
-        url, path,
-        [callback, url](bool ok) {
-            HttpResult ret;
-            ret.OK = ok;
-            if (!ok) ret.Err = kUploadFileFailed;
-            ret.Url = url;
-            ret.Host = HostOf(url);
-            Deliver(callback, ret);
-        },
-        kOctetStream, requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    if (!manager) return;
+    manager->UploadFile(url, path, UploadDone(std::move(callback), url, kUploadFileFailed), kOctetStream,
+                        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
 }
 
 void HttpHelper::ReportByUrl(const std::string& url, HttpCallback callback, int32_t requestTimeoutMillis,
                              int32_t readWriteTimeoutMillis) {
     EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
-    if (Unavailable(manager, url, callback)) return;
+    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    if (!manager) return;
     manager->Get(
         url,
         [callback, url](std::shared_ptr<WebRequest> request) {
-            HttpResult ret;
-            ret.OK = Succeeded(request);
-            ret.Err = ErrorOf(request);
-            ret.Url = url;
+            HttpResult ret = RequestResult(request, url, Body::Skip);
             ret.Host = HostOf(url);
             Deliver(callback, ret);
         },
