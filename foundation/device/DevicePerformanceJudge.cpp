@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 using KilnEngine::Debug;
@@ -27,6 +28,7 @@ constexpr std::string_view kAdrenoPrefix = "adreno";
 constexpr int kPowerVRSmallest = 1000;
 constexpr int kAdrenoSmallest = 100;
 constexpr int kAdrenoBeyond = 1000;
+constexpr int64_t kNoModelBound = std::numeric_limits<int64_t>::max();
 
 // Score of x in a band: 100 from `high`, the middle score P from `mid`
 // rising to 100, below `mid` a share of P.
@@ -67,10 +69,69 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+// The model number after the chip family's prefix, when it is in
+// [smallest, beyond).
+std::optional<int> TrailingModelNumber(std::string_view name, std::string_view prefix, int smallest, int64_t beyond) {
+    auto digits = DeviceScoring::MatchTrailingNumber(name, prefix);
+    auto number = digits ? System::TryParseInt32(*digits) : std::nullopt;
+    if (!number || *number < smallest || *number >= beyond) return std::nullopt;
+    return number;
+}
+
 PerformanceLevel ByGeneration(int generation, int high, int mid) {
     if (generation >= high) return PerformanceLevel::Good;
     if (generation < mid) return PerformanceLevel::Bad;
     return PerformanceLevel::Normal;
+}
+
+// The thresholds a preset sets. A preset without PowerVR figures leaves
+// those two settings as they stand.
+struct ThresholdPreset {
+    struct Band {
+        int high;
+        int mid;
+    };
+    Band cpuFreq;
+    Band cpuCores;
+    Band memory;
+    Band mali;
+    std::optional<Band> powerVR;
+    Band adreno;
+    Band iphone;
+    Band ipad;
+};
+
+constexpr ThresholdPreset kDefaultThresholds{.cpuFreq = {2000, 1500}, .cpuCores = {6, 4}, .memory = {4000, 2000},
+                                             .mali = {10880, 10760}, .powerVR = {{7000, 6000}},
+                                             .adreno = {506, 430}, .iphone = {10, 8}, .ipad = {10, 8}};
+constexpr ThresholdPreset kSmallGames{.cpuFreq = {2000, 1600}, .cpuCores = {6, 4}, .memory = {4000, 3000},
+                                      .mali = {10880, 10760}, .powerVR = {{6000, 5000}},
+                                      .adreno = {512, 506}, .iphone = {9, 8}, .ipad = {5, 4}};
+constexpr ThresholdPreset kMOBAGames{.cpuFreq = {2200, 1700}, .cpuCores = {8, 4}, .memory = {4000, 3000},
+                                     .mali = {100031, 10880}, .powerVR = std::nullopt,
+                                     .adreno = {510, 506}, .iphone = {10, 9}, .ipad = {6, 5}};
+constexpr ThresholdPreset k3AGames{.cpuFreq = {2500, 2000}, .cpuCores = {8, 4}, .memory = {5000, 4000},
+                                   .mali = {100031, 10880}, .powerVR = std::nullopt,
+                                   .adreno = {512, 506}, .iphone = {10, 9}, .ipad = {6, 5}};
+constexpr ThresholdPreset kRPGGames{.cpuFreq = {2000, 1600}, .cpuCores = {6, 4}, .memory = {4000, 3000},
+                                    .mali = {100031, 10880}, .powerVR = std::nullopt,
+                                    .adreno = {510, 506}, .iphone = {10, 9}, .ipad = {6, 5}};
+
+void Assign(int& high, int& mid, ThresholdPreset::Band band) {
+    high = band.high;
+    mid = band.mid;
+}
+
+void Apply(const ThresholdPreset& preset) {
+    using Judge = DevicePerformanceJudge;
+    Assign(Judge::CPU_HIGH_FREQ_THRESHOLD, Judge::CPU_MID_FREQ_THRESHOLD, preset.cpuFreq);
+    Assign(Judge::CPU_CORES_HIGH_THRESHOLD, Judge::CPU_CORES_MID_THRESHOLD, preset.cpuCores);
+    Assign(Judge::MEMORY_HIGH_THRESHOLD, Judge::MEMORY_MID_THRESHOLD, preset.memory);
+    Assign(Judge::GPU_MALI_HIGH_THRESHOLD, Judge::GPU_MALI_MID_THRESHOLD, preset.mali);
+    if (preset.powerVR) Assign(Judge::GPU_POWERVR_HIGH_THRESHOLD, Judge::GPU_POWERVR_MID_THRESHOLD, *preset.powerVR);
+    Assign(Judge::GPU_ADRENO_HIGH_THRESHOLD, Judge::GPU_ADRENO_MID_THRESHOLD, preset.adreno);
+    Assign(Judge::IPHONE_HIGH_THRESHOLD, Judge::IPHONE_MID_THRESHOLD, preset.iphone);
+    Assign(Judge::IPAD_HIGH_THRESHOLD, Judge::IPAD_MID_THRESHOLD, preset.ipad);
 }
 
 } // namespace
@@ -135,15 +196,13 @@ int DevicePerformanceJudge::JudgeAndroidGPUScore(const std::string& gpuModel) {
         return GpuBandScore(*number, GPU_MALI_HIGH_THRESHOLD, GPU_MALI_MID_THRESHOLD);
     }
     if (view.starts_with(kPowerVRPrefix)) {
-        auto digits = DeviceScoring::MatchTrailingNumber(view, kPowerVRPrefix);
-        auto number = digits ? System::TryParseInt32(*digits) : std::nullopt;
-        if (!number || *number < kPowerVRSmallest) return -1;
+        auto number = TrailingModelNumber(view, kPowerVRPrefix, kPowerVRSmallest, kNoModelBound);
+        if (!number) return -1;
         return GpuBandScore(*number, GPU_POWERVR_HIGH_THRESHOLD, GPU_POWERVR_MID_THRESHOLD);
     }
     if (view.starts_with(kAdrenoPrefix)) {
-        auto digits = DeviceScoring::MatchTrailingNumber(view, kAdrenoPrefix);
-        auto number = digits ? System::TryParseInt32(*digits) : std::nullopt;
-        if (!number || *number < kAdrenoSmallest || *number >= kAdrenoBeyond) return -1;
+        auto number = TrailingModelNumber(view, kAdrenoPrefix, kAdrenoSmallest, kAdrenoBeyond);
+        if (!number) return -1;
         return GpuBandScore(*number, GPU_ADRENO_HIGH_THRESHOLD, GPU_ADRENO_MID_THRESHOLD);
     }
     return -1;
@@ -193,100 +252,23 @@ void DevicePerformanceJudge::GetAndroidDeviceInfo(float& screenRefreshRate, int&
 
 void DevicePerformanceJudge::GetIOSDeviceInfo(std::string& deviceInfo) { deviceInfo = SystemInfo::deviceModel(); }
 
-void DevicePerformanceJudge::BuildinForSmallGames() {
-    CPU_HIGH_FREQ_THRESHOLD = 2000;
-    CPU_MID_FREQ_THRESHOLD = 1600;
-    CPU_CORES_HIGH_THRESHOLD = 6;
-    CPU_CORES_MID_THRESHOLD = 4;
-    MEMORY_HIGH_THRESHOLD = 4000;
-    MEMORY_MID_THRESHOLD = 3000;
-    GPU_MALI_HIGH_THRESHOLD = 10880;
-    GPU_MALI_MID_THRESHOLD = 10760;
-    GPU_POWERVR_HIGH_THRESHOLD = 6000;
-    GPU_POWERVR_MID_THRESHOLD = 5000;
-    GPU_ADRENO_HIGH_THRESHOLD = 512;
-    GPU_ADRENO_MID_THRESHOLD = 506;
-    IPHONE_HIGH_THRESHOLD = 9;
-    IPAD_HIGH_THRESHOLD = 5;
-    IPHONE_MID_THRESHOLD = 8;
-    IPAD_MID_THRESHOLD = 4;
-}
+void DevicePerformanceJudge::BuildinForSmallGames() { Apply(kSmallGames); }
 
-void DevicePerformanceJudge::BuildinForMOBAGames() {
-    CPU_HIGH_FREQ_THRESHOLD = 2200;
-    CPU_MID_FREQ_THRESHOLD = 1700;
-    CPU_CORES_HIGH_THRESHOLD = 8;
-    CPU_CORES_MID_THRESHOLD = 4;
-    MEMORY_HIGH_THRESHOLD = 4000;
-    MEMORY_MID_THRESHOLD = 3000;
-    GPU_MALI_HIGH_THRESHOLD = 100031;
-    GPU_MALI_MID_THRESHOLD = 10880;
-    GPU_ADRENO_HIGH_THRESHOLD = 510;
-    GPU_ADRENO_MID_THRESHOLD = 506;
-    IPHONE_HIGH_THRESHOLD = 10;
-    IPAD_HIGH_THRESHOLD = 6;
-    IPHONE_MID_THRESHOLD = 9;
-    IPAD_MID_THRESHOLD = 5;
-}
+void DevicePerformanceJudge::BuildinForMOBAGames() { Apply(kMOBAGames); }
 
-void DevicePerformanceJudge::BuildinFor3AGames() {
-    CPU_HIGH_FREQ_THRESHOLD = 2500;
-    CPU_MID_FREQ_THRESHOLD = 2000;
-    CPU_CORES_HIGH_THRESHOLD = 8;
-    CPU_CORES_MID_THRESHOLD = 4;
-    MEMORY_HIGH_THRESHOLD = 5000;
-    MEMORY_MID_THRESHOLD = 4000;
-    GPU_MALI_HIGH_THRESHOLD = 100031;
-    GPU_MALI_MID_THRESHOLD = 10880;
-    GPU_ADRENO_HIGH_THRESHOLD = 512;
-    GPU_ADRENO_MID_THRESHOLD = 506;
-    IPHONE_HIGH_THRESHOLD = 10;
-    IPAD_HIGH_THRESHOLD = 6;
-    IPHONE_MID_THRESHOLD = 9;
-    IPAD_MID_THRESHOLD = 5;
-}
+void DevicePerformanceJudge::BuildinFor3AGames() { Apply(k3AGames); }
 
-void DevicePerformanceJudge::BuildinForRPGGames() {
-    CPU_HIGH_FREQ_THRESHOLD = 2000;
-    CPU_MID_FREQ_THRESHOLD = 1600;
-    CPU_CORES_HIGH_THRESHOLD = 6;
-    CPU_CORES_MID_THRESHOLD = 4;
-    MEMORY_HIGH_THRESHOLD = 4000;
-    MEMORY_MID_THRESHOLD = 3000;
-    GPU_MALI_HIGH_THRESHOLD = 100031;
-    GPU_MALI_MID_THRESHOLD = 10880;
-    GPU_ADRENO_HIGH_THRESHOLD = 510;
-    GPU_ADRENO_MID_THRESHOLD = 506;
-    IPHONE_HIGH_THRESHOLD = 10;
-    IPAD_HIGH_THRESHOLD = 6;
-    IPHONE_MID_THRESHOLD = 9;
-    IPAD_MID_THRESHOLD = 5;
-}
+void DevicePerformanceJudge::BuildinForRPGGames() { Apply(kRPGGames); }
 
 void DevicePerformanceJudge::ResetForTests() {
-    CPU_HIGH_FREQ_THRESHOLD = 2000;
-    CPU_MID_FREQ_THRESHOLD = 1500;
-    CPU_CORES_HIGH_THRESHOLD = 6;
-    CPU_CORES_MID_THRESHOLD = 4;
-    MEMORY_HIGH_THRESHOLD = 4000;
-    MEMORY_MID_THRESHOLD = 2000;
+    Apply(kDefaultThresholds);
     SCREEN_REFRESH_RATE_THRESHOLD = 70;
     CPU_CORES_WEIGHT = 0.1f;
     CPU_FREQ_WEIGHT = 0.3f;
     MEMORY_WEIGHT = 0.3f;
     GPU_WEIGHT = 0.3f;
-    IPHONE_HIGH_THRESHOLD = 10;
-    IPAD_HIGH_THRESHOLD = 10;
-    IPHONE_MID_THRESHOLD = 8;
-    IPAD_MID_THRESHOLD = 8;
     _screenRefreshRate = kNotAskedRefreshRate;
     MALI_GPU_PREFIX_VALUES = {{"", 0}, {"t", 10}, {"g", 1000}};
-    GPU_MALI_HIGH_THRESHOLD = 10880;
-    GPU_MALI_MID_THRESHOLD = 10760;
-    GPU_POWERVR_HIGH_THRESHOLD = 7000;
-    GPU_POWERVR_MID_THRESHOLD = 6000;
-    GPU_ADRENO_HIGH_THRESHOLD = 506;
-    GPU_ADRENO_MID_THRESHOLD = 430;
     HIGHT_SCORE_THRESHOLD = 80;
     MID_SCORE_THRESHOLD = 60;
     ANDROID_MIN_APILEVEL = 14;
