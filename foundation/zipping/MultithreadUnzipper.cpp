@@ -3,12 +3,12 @@
 #include "foundation/helper/Util.h"
 #include "foundation/io/OSPath.h"
 #include "foundation/manager/DelegateManager.h"
-#include "foundation/manager/ManagerBuilder.h"
 #include "foundation/seams/ArchiveFetch.h"
 #include "foundation/seams/CatchLog.h"
 #include "foundation/zipping/ArchivePaths.h"
 #include "foundation/zipping/ExtractTarget.h"
 #include "foundation/zipping/UnzipProgress.h"
+#include "foundation/zipping/UnzipSteps.h"
 
 #include "kiln/base/ConcurrentQueue.h"
 #include "kiln/base/Exceptions.h"
@@ -30,23 +30,16 @@ namespace Zipping {
 
 namespace {
 
-constexpr const char* kArchiveMissing = "MultithreadUnzipper.Unzip Archive File, Archive File Not Exist:";
-constexpr const char* kArchiveOpenFailed =
-    "MultithreadUnzipper.Unzip Archive File, Catch Exception:{0}, Archive File:{1}";
-constexpr const char* kInputIsNull = "MultithreadUnzipper.Unzip Stream, Input Is Null";
+using UnzipSteps::Answer;
+using UnzipSteps::CurrentError;
+
+constexpr const char* kName = "MultithreadUnzipper";
 constexpr const char* kStreamFailed = "MultithreadUnzipper.Unzip Stream, Catch Exception:{0}";
 constexpr const char* kDecompressFailed = "MultithreadUnzipper.Unzip Decompress, Catch Exception:{0}";
 constexpr const char* kStreamingAssetsFailed = "MultithreadUnzipper.UnzipStreamingAssets, Catch Exception:{0}";
 constexpr const char* kDeleteFailed =
     "MultithreadUnzipper.UnzipStreamingAssets, archiveFilePath:{0}, destinationDirectoryName:{1}, Exception:{2}";
 constexpr const char* kDownloadMissing = " not exist";
-constexpr const char* kPoolClosed = "System.InvalidOperationException: the thread pool is shutting down";
-
-std::string CurrentError() { return System::DescribeException(std::current_exception()); }
-
-void Answer(const UnzipCallback& callback, bool success, std::optional<std::string> message) {
-    if (callback) callback.Invoke(success, std::move(message));
-}
 
 struct QueuedEntry {
     int64_t index = 0;
@@ -54,12 +47,7 @@ struct QueuedEntry {
 };
 
 // One extraction, shared by the starting step, the workers and the completion.
-struct MultiRun {
-    std::shared_ptr<const ArchiveInput> input;
-    std::string destination;
-    UnzipCallback callback;
-    std::shared_ptr<UnzipProgress> progress;
-    int64_t totalBytes = 0;
+struct MultiRun : UnzipSteps::Job {
     std::atomic<int64_t> decompressedBytes{0};
     System::Threading::ConcurrentQueue<QueuedEntry> entries;
     int workers = 0;
@@ -85,10 +73,8 @@ private:
 
 void Complete(const std::shared_ptr<MultiRun>& run) {
     DelegateManager::Add([run] {
-        run->progress->Clear();
-        run->input.reset();
         auto [ok, err] = run->Result();
-        Answer(run->callback, ok, std::move(err));
+        run->Finish(ok, std::move(err));
     });
 }
 
@@ -151,18 +137,8 @@ public:
 
     void UnzipFile(const std::string& archiveFileName, const std::string& destination, const UnzipCallback& callback,
                    const SliderRef& progressBar, const TextRef& progressTxt) {
-        if (archiveFileName.empty() || !ArchivePaths::IsFile(archiveFileName)) {
-            Answer(callback, false, kArchiveMissing + archiveFileName);
-            return;
-        }
-        std::shared_ptr<const ArchiveInput> input;
-        try {
-            input = ArchiveInput::OpenFile(archiveFileName);
-        } catch (...) {
-            Answer(callback, false, System::Format(kArchiveOpenFailed, CurrentError(), archiveFileName));
-            return;
-        }
-        UnzipStream(input, destination, callback, progressBar, progressTxt);
+        auto input = UnzipSteps::OpenArchiveFile(archiveFileName, callback, kName);
+        if (input) UnzipStream(input, destination, callback, progressBar, progressTxt);
     }
 
     void UnzipStreamingAssets(const std::string& archiveFileName, const std::string& destination,
@@ -177,7 +153,7 @@ public:
         std::string archiveFilePath;
         try {
             // The download lands in the destination; without one it would land at the root.
-            if (destination.empty()) throw System::ArgumentException("the destination folder name is empty");
+            UnzipSteps::RequireDestination(destination);
             url = Helper::Util::GetStreamingAssetsURL(archiveFileName);
             archiveFilePath = System::IO::OSPath::Combine(destination, archiveFileName);
             ExtractTarget::EnsureFolder(ExtractTarget::ParentOf(archiveFilePath));
@@ -185,11 +161,9 @@ public:
             Answer(callback, false, System::Format(kStreamingAssetsFailed, CurrentError()));
             return;
         }
-        const Foundation::Seams::ArchiveFetchOptions options{FetchRequestTimeoutMillis, FetchReadWriteTimeoutMillis,
-                                                             FetchAttempts, 0};
         auto self = shared_from_this();
         Foundation::Seams::ArchiveFetch::Current()->DownloadFile(
-            url, archiveFilePath, options,
+            url, archiveFilePath, UnzipSteps::FetchOptions(),
             [self, archiveFilePath, destination, callback, progressBar, progressTxt](std::string error) {
                 if (!error.empty()) {
                     Answer(callback, false, std::move(error));
@@ -212,24 +186,14 @@ public:
     void UnzipStream(const std::shared_ptr<const ArchiveInput>& inputStream, const std::string& destination,
                      const UnzipCallback& callback, const SliderRef& progressBar, const TextRef& progressTxt) {
         KILN_ASSERT_MAIN_THREAD();
-        if (!inputStream || inputStream->Length() == 0) {
-            Answer(callback, false, kInputIsNull);
-            return;
-        }
+        if (!UnzipSteps::HasInput(inputStream, callback, kName)) return;
         auto run = std::make_shared<MultiRun>();
         try {
-            if (destination.empty()) throw System::ArgumentException("the destination folder name is empty");
-            ExtractTarget::EnsureFolder(destination);
-            run->input = inputStream;
-            run->destination = destination;
-            run->callback = callback;
-            run->progress = std::make_shared<UnzipProgress>(progressBar, progressTxt, percentFormat);
-            run->totalBytes = inputStream->Length();
+            UnzipSteps::PrepareDestination(destination);
+            run->Begin(inputStream, destination, callback, progressBar, progressTxt, percentFormat);
             latest = run;
             totalBytes = run->totalBytes;
             unzippedBytes = 0;
-            // The queue's component must exist for the completion to be drained.
-            ManagerBuilder::Get<DelegateManager>();
             // Only for the list; the workers open their own.
             const ZipReadHandle handle = inputStream->OpenHandle();
             const int64_t count = handle.EntryCount();
@@ -257,7 +221,7 @@ private:
         auto& pool = System::Threading::ThreadPool::Default();
         for (int i = 0; i < run->workers; ++i) {
             if (!pool.QueueUserWorkItem([run] { Work(run); })) {
-                run->Fail(System::Format(kDecompressFailed, kPoolClosed));
+                run->Fail(System::Format(kDecompressFailed, UnzipSteps::kPoolClosed));
                 FinishWorker(run);
             }
         }

@@ -22,12 +22,8 @@
 // instance is the intended use; one started while another runs gets its own
 // widgets and counters, and the properties follow the latest.
 
-#include "foundation/zipping/ArchiveInput.h"
+#include "foundation/zipping/BackgroundUnzipper.h"
 #include "foundation/zipping/UnzipCallback.h"
-
-#include "kiln/engine/Ref.h"
-#include "kiln/engine/ui/Slider.h"
-#include "kiln/engine/ui/Text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,24 +32,15 @@
 
 namespace Zipping {
 
-class MultithreadUnzipper {
+class MultithreadUnzipper : public BackgroundUnzipper {
 public:
-    using SliderRef = KilnEngine::Ref<KilnEngine::UI::Slider>;
-    using TextRef = KilnEngine::Ref<KilnEngine::UI::Text>;
-
     static constexpr int MAX_THREAD_COUNT = 4;
     static constexpr int DefaultParallelUnzipCount = 4;
     // Per worker; one progress update per chunk written.
     static constexpr size_t WriteBufferSize = 131072;
-    // The packaged archive's download.
-    static constexpr int FetchRequestTimeoutMillis = 4000;
-    static constexpr int FetchReadWriteTimeoutMillis = 6000;
-    static constexpr int FetchAttempts = 1;
 
     MultithreadUnzipper();
     ~MultithreadUnzipper();
-    MultithreadUnzipper(const MultithreadUnzipper&) = delete;
-    MultithreadUnzipper& operator=(const MultithreadUnzipper&) = delete;
 
     // Workers asked for; see WorkerCount.
     int ParallelUnzipCount() const;

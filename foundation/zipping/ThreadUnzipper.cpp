@@ -2,13 +2,11 @@
 
 #include "foundation/helper/Util.h"
 #include "foundation/manager/DelegateManager.h"
-#include "foundation/manager/ManagerBuilder.h"
 #include "foundation/seams/ArchiveFetch.h"
-#include "foundation/zipping/ArchivePaths.h"
 #include "foundation/zipping/ExtractTarget.h"
 #include "foundation/zipping/UnzipProgress.h"
+#include "foundation/zipping/UnzipSteps.h"
 
-#include "kiln/base/Exceptions.h"
 #include "kiln/base/Format.h"
 #include "kiln/base/MainThread.h"
 #include "kiln/base/ThreadPool.h"
@@ -21,27 +19,16 @@ namespace Zipping {
 
 namespace {
 
-constexpr const char* kArchiveMissing = "ThreadUnzipper.Unzip Archive File, Archive File Not Exist:";
-constexpr const char* kArchiveOpenFailed = "ThreadUnzipper.Unzip Archive File, Catch Exception:{0}, Archive File:{1}";
-constexpr const char* kInputIsNull = "ThreadUnzipper.Unzip Stream, Input Is Null";
+using UnzipSteps::Answer;
+using UnzipSteps::CurrentError;
+
+constexpr const char* kName = "ThreadUnzipper";
 constexpr const char* kStreamFailed = "ThreadUnzipper.Unzip Stream, Catch Exception:{0}";
 constexpr const char* kThreadFailed = "ThreadUnzipper.Unzip Thread, Catch Exception:{0}";
 constexpr const char* kStreamingAssetsFailed = "ThreadUnzipper.UnzipStreamingAssets, Catch Exception:{0}";
-constexpr const char* kPoolClosed = "System.InvalidOperationException: the thread pool is shutting down";
-
-std::string CurrentError() { return System::DescribeException(std::current_exception()); }
-
-void Answer(const UnzipCallback& callback, bool success, std::optional<std::string> message) {
-    if (callback) callback.Invoke(success, std::move(message));
-}
 
 // One extraction, shared by the starting step, the worker and the completion.
-struct ThreadRun {
-    std::shared_ptr<const ArchiveInput> input;
-    std::string destination;
-    UnzipCallback callback;
-    std::shared_ptr<UnzipProgress> progress;
-    int64_t totalBytes = 0;
+struct ThreadRun : UnzipSteps::Job {
     std::atomic<int64_t> unzippedBytes{0};
     // Written by the worker only; read by the completion, which the worker queues last.
     bool result = true;
@@ -49,11 +36,7 @@ struct ThreadRun {
 };
 
 void Complete(const std::shared_ptr<ThreadRun>& run) {
-    DelegateManager::Add([run] {
-        run->progress->Clear();
-        run->input.reset();
-        Answer(run->callback, run->result, run->message);
-    });
+    DelegateManager::Add([run] { run->Finish(run->result, run->message); });
 }
 
 void ExtractAll(ThreadRun& run) {
@@ -95,18 +78,8 @@ public:
 
     void UnzipFile(const std::string& archiveFileName, const std::string& destination, const UnzipCallback& callback,
                    const SliderRef& progressBar, const TextRef& progressTxt) {
-        if (archiveFileName.empty() || !ArchivePaths::IsFile(archiveFileName)) {
-            Answer(callback, false, kArchiveMissing + archiveFileName);
-            return;
-        }
-        std::shared_ptr<const ArchiveInput> input;
-        try {
-            input = ArchiveInput::OpenFile(archiveFileName);
-        } catch (...) {
-            Answer(callback, false, System::Format(kArchiveOpenFailed, CurrentError(), archiveFileName));
-            return;
-        }
-        UnzipStream(input, destination, callback, progressBar, progressTxt);
+        auto input = UnzipSteps::OpenArchiveFile(archiveFileName, callback, kName);
+        if (input) UnzipStream(input, destination, callback, progressBar, progressTxt);
     }
 
     void UnzipStreamingAssets(const std::string& archiveFileName, const std::string& destination,
@@ -119,11 +92,9 @@ public:
             Answer(callback, false, System::Format(kStreamingAssetsFailed, CurrentError()));
             return;
         }
-        const Foundation::Seams::ArchiveFetchOptions options{FetchRequestTimeoutMillis, FetchReadWriteTimeoutMillis,
-                                                             FetchAttempts, 0};
         auto self = shared_from_this();
         Foundation::Seams::ArchiveFetch::Current()->Get(
-            url, options,
+            url, UnzipSteps::FetchOptions(),
             [self, url, destination, callback, progressBar, progressTxt](std::string error,
                                                                          std::vector<uint8_t> bytes) {
                 if (!error.empty()) {
@@ -138,29 +109,19 @@ public:
     void UnzipStream(const std::shared_ptr<const ArchiveInput>& inputStream, const std::string& destination,
                      const UnzipCallback& callback, const SliderRef& progressBar, const TextRef& progressTxt) {
         KILN_ASSERT_MAIN_THREAD();
-        if (!inputStream || inputStream->Length() == 0) {
-            Answer(callback, false, kInputIsNull);
-            return;
-        }
+        if (!UnzipSteps::HasInput(inputStream, callback, kName)) return;
         try {
-            if (destination.empty()) throw System::ArgumentException("the destination folder name is empty");
-            ExtractTarget::EnsureFolder(destination);
+            UnzipSteps::PrepareDestination(destination);
         } catch (...) {
             Answer(callback, false, System::Format(kStreamFailed, CurrentError()));
             return;
         }
         auto run = std::make_shared<ThreadRun>();
-        run->input = inputStream;
-        run->destination = destination;
-        run->callback = callback;
-        run->progress = std::make_shared<UnzipProgress>(progressBar, progressTxt, percentFormat);
-        run->totalBytes = inputStream->Length();
+        run->Begin(inputStream, destination, callback, progressBar, progressTxt, percentFormat);
         latest = run;
-        // The queue's component must exist for the completion to be drained.
-        ManagerBuilder::Get<DelegateManager>();
         if (!System::Threading::ThreadPool::Default().QueueUserWorkItem([run] { Work(run); })) {
             run->result = false;
-            run->message = System::Format(kThreadFailed, kPoolClosed);
+            run->message = System::Format(kThreadFailed, UnzipSteps::kPoolClosed);
             Complete(run);
         }
     }

@@ -16,12 +16,8 @@
 // instance is the intended use; one started while another runs gets its own
 // widgets and counters, and the properties follow the latest.
 
-#include "foundation/zipping/ArchiveInput.h"
+#include "foundation/zipping/BackgroundUnzipper.h"
 #include "foundation/zipping/UnzipCallback.h"
-
-#include "kiln/engine/Ref.h"
-#include "kiln/engine/ui/Slider.h"
-#include "kiln/engine/ui/Text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,21 +26,12 @@
 
 namespace Zipping {
 
-class ThreadUnzipper {
+class ThreadUnzipper : public BackgroundUnzipper {
 public:
-    using SliderRef = KilnEngine::Ref<KilnEngine::UI::Slider>;
-    using TextRef = KilnEngine::Ref<KilnEngine::UI::Text>;
-
     static constexpr size_t CopyBufferSize = 2048;
-    // The packaged archive's GET.
-    static constexpr int FetchRequestTimeoutMillis = 4000;
-    static constexpr int FetchReadWriteTimeoutMillis = 6000;
-    static constexpr int FetchAttempts = 1;
 
     ThreadUnzipper();
     ~ThreadUnzipper();
-    ThreadUnzipper(const ThreadUnzipper&) = delete;
-    ThreadUnzipper& operator=(const ThreadUnzipper&) = delete;
 
     // .NET number format of the percentage in the label ("0.0"); taken when an extraction starts.
     const std::string& PercentFormat() const;
