@@ -1,36 +1,13 @@
 // What the headless launcher view reports beyond its bar: alert boxes as
 // they open and the hot update's outcome (files and bytes, or none needed).
 
-#include "app/BootScene.h"
-#include "app/LauncherConsole.h"
+#include "app/LauncherScreenTestSupport.h"
 
-#include "client/networking/HttpHelper.h"
-#include "client/report/ReportManager.h"
-#include "foundation/config/AppConst.h"
-#include "foundation/config/BootDbc.h"
-#include "foundation/manager/DelegateManager.h"
-#include "foundation/manager/ManagerBuilder.h"
 #include "foundation/manager/SaveManager.h"
-#include "foundation/saving/FileSave.h"
-#include "foundation/ui/SceneRoot.h"
 #include "startup/launch/AlertPanel.h"
 #include "startup/launch/UpdateHelper.h"
-#include "startup/launch/UpdateUI.h"
-#include "startup/resources/ShellResources.h"
 
-#include "kiln/base/net/HttpClient.h"
-#include "kiln/engine/Application.h"
-#include "kiln/engine/Debug.h"
-#include "kiln/engine/FrameDriver.h"
-#include "kiln/engine/Object.h"
-#include "kiln/engine/Screen.h"
-#include "kiln/engine/tween/TweenManager.h"
-
-#include "kiln/engine/ScratchFolder.h"
-
-#include <gtest/gtest.h>
-
-#include <sstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -65,50 +42,12 @@ TEST(HotUpdateTally, CountsTheEntriesTheNewListChanged) {
     EXPECT_EQ((HotUpdateTally{2, 3 * 1024 * 1024}).Describe(), "2 files, 3145728 bytes (3.0 MB)");
 }
 
-class LauncherConsoleReports : public ::testing::Test {
+class LauncherConsoleReports : public AppTests::LauncherScreenTest {
 protected:
-    LauncherConsoleReports() : frames(0.1f) {
-        Reset();
-        KilnEngine::ApplicationSettings settings;
-        settings.persistentDataPath = scratch.File("data");
-        KilnEngine::Application::Configure(settings);
-        App::BuildLauncherScreen();
-        ui = KilnEngine::Object::FindObjectOfType<UpdateUI>();
-        KilnEngine::SceneObject::Create("console")->AddComponent<LauncherConsole>(&out, false);
+    LauncherConsoleReports() : LauncherScreenTest("launcher-console-reports") {
+        AddConsole(false);
         frames.Step(2);
     }
-    ~LauncherConsoleReports() override { Reset(); }
-
-    static void Reset() {
-        KilnEngine::Application::ResetForTests();
-        KilnEngine::Screen::ResetForTests();
-        KilnEngine::Tweening::TweenManager::ResetForTests();
-        ManagerBuilder::ResetForTests();
-        DelegateManager::ResetForTests();
-        Manager::ReportManager::ResetForTests();
-        Networking::HttpHelper::ResetForTests();
-        System::Net::HttpClient::ResetForTests();
-        AppConst::ResetForTests();
-        BootDbc::ResetForTests();
-        Launch::UpdateHelper::ResetForTests();
-        Launch::ShellResources::ResetForTests();
-        UpdateUI::ResetForTests();
-        SceneRoot::ResetForTests();
-        Singleton<Manager::SaveManager>::ResetForTests();
-        Singleton<Saving::FileSave>::ResetForTests();
-    }
-
-    size_t Count(const std::string& text) const {
-        size_t count = 0;
-        for (size_t at = out.str().find(text); at != std::string::npos; at = out.str().find(text, at + 1)) ++count;
-        return count;
-    }
-
-    KilnTests::ScratchFolder scratch{"launcher-console-reports"};
-    KilnEngine::LogCapture capture;
-    KilnEngine::FrameDriver frames;
-    KilnEngine::Ref<UpdateUI> ui;
-    std::ostringstream out;
 };
 
 TEST_F(LauncherConsoleReports, TheDownloadedFilesAndBytesFollowTheUpdateState) {

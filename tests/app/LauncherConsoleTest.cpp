@@ -1,33 +1,7 @@
 // The headless launcher view: the line it renders, and what it writes to a
 // terminal and to a plain stream as the launcher screen changes.
 
-#include "app/BootScene.h"
-#include "app/LauncherConsole.h"
-
-#include "client/networking/HttpHelper.h"
-#include "client/report/ReportManager.h"
-#include "foundation/config/AppConst.h"
-#include "foundation/config/BootDbc.h"
-#include "foundation/manager/DelegateManager.h"
-#include "foundation/manager/ManagerBuilder.h"
-#include "foundation/manager/SaveManager.h"
-#include "foundation/saving/FileSave.h"
-#include "foundation/ui/SceneRoot.h"
-#include "startup/launch/UpdateHelper.h"
-#include "startup/launch/UpdateUI.h"
-#include "startup/resources/ShellResources.h"
-
-#include "kiln/base/net/HttpClient.h"
-#include "kiln/engine/Application.h"
-#include "kiln/engine/Debug.h"
-#include "kiln/engine/FrameDriver.h"
-#include "kiln/engine/Object.h"
-#include "kiln/engine/Screen.h"
-#include "kiln/engine/tween/TweenManager.h"
-
-#include "kiln/engine/ScratchFolder.h"
-
-#include <gtest/gtest.h>
+#include "app/LauncherScreenTestSupport.h"
 
 #include <cmath>
 #include <sstream>
@@ -71,46 +45,9 @@ TEST(LauncherLine, TheEllipsisAndTheEasedValueDoNotCountAsAChangeOfText) {
     EXPECT_FALSE(a.SameText(b));
 }
 
-class LauncherConsoleTest : public ::testing::Test {
+class LauncherConsoleTest : public AppTests::LauncherScreenTest {
 protected:
-    LauncherConsoleTest() : frames(0.1f) {
-        Reset();
-        KilnEngine::ApplicationSettings settings;
-        settings.persistentDataPath = scratch.File("data");
-        KilnEngine::Application::Configure(settings);
-        App::BuildLauncherScreen();
-        ui = KilnEngine::Object::FindObjectOfType<UpdateUI>();
-    }
-    ~LauncherConsoleTest() override { Reset(); }
-
-    static void Reset() {
-        KilnEngine::Application::ResetForTests();
-        KilnEngine::Screen::ResetForTests();
-        KilnEngine::Tweening::TweenManager::ResetForTests();
-        ManagerBuilder::ResetForTests();
-        DelegateManager::ResetForTests();
-        Manager::ReportManager::ResetForTests();
-        Networking::HttpHelper::ResetForTests();
-        System::Net::HttpClient::ResetForTests();
-        AppConst::ResetForTests();
-        BootDbc::ResetForTests();
-        Launch::UpdateHelper::ResetForTests();
-        Launch::ShellResources::ResetForTests();
-        UpdateUI::ResetForTests();
-        SceneRoot::ResetForTests();
-        Singleton<Manager::SaveManager>::ResetForTests();
-        Singleton<Saving::FileSave>::ResetForTests();
-    }
-
-    void AddConsole(bool terminal) {
-        KilnEngine::SceneObject::Create("console")->AddComponent<LauncherConsole>(&out, terminal);
-    }
-
-    KilnTests::ScratchFolder scratch{"launcher-console"};
-    KilnEngine::LogCapture capture;
-    KilnEngine::FrameDriver frames;
-    KilnEngine::Ref<UpdateUI> ui;
-    std::ostringstream out;
+    LauncherConsoleTest() : LauncherScreenTest("launcher-console") {}
 };
 
 TEST_F(LauncherConsoleTest, ThePlainStreamGetsOneLinePerChangeOfText) {

@@ -7,7 +7,9 @@
 // wait for happened (bounded). Teardown waits for the downloader's workers.
 
 #include "kiln/engine/ScratchFolder.h"
+#include "support/CatchLogRecorder.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/StepFramesUntil.h"
 
 #include "client/download/DownloadAlert.h"
 #include "client/download/DownloadFile.h"
@@ -41,28 +43,7 @@
 
 namespace DownloadTests {
 
-class CatchLogRecorder : public Foundation::Seams::ICatchLog {
-public:
-    void DoCatchLog(const std::string& message) override {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        m_Messages.push_back(message);
-    }
-    std::vector<std::string> Messages() const {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        return m_Messages;
-    }
-    size_t CountContaining(const std::string& text) const {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        size_t count = 0;
-        for (const auto& message : m_Messages)
-            if (message.find(text) != std::string::npos) ++count;
-        return count;
-    }
-
-private:
-    mutable std::mutex m_Lock;
-    std::vector<std::string> m_Messages;
-};
+using KilnTests::CatchLogRecorder;
 
 // Bytes that differ from file to file and position to position.
 inline std::string MakeContent(size_t size, uint32_t seed) {
@@ -74,6 +55,19 @@ inline std::string MakeContent(size_t size, uint32_t seed) {
 
 inline std::string Md5Of(const std::string& content) {
     return System::Security::Hash::Md5Hex(content);
+}
+
+inline constexpr std::chrono::milliseconds kWorkerWaitLimit{20000};
+
+// The workers of every downloader have left (real time, bounded); false
+// when some are still running at the limit.
+inline bool WaitForDownloadWorkers(std::chrono::milliseconds limit = kWorkerWaitLimit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Networking::ZUZUvezeverev::LiveWorkerCount() != 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 inline void ResetDownloadStatics() {
@@ -133,7 +127,6 @@ class DownloadFixture : public ::testing::Test {
 protected:
     static constexpr float kFrameSeconds = 0.02f;
     static constexpr int kFrameBudget = 20000;
-    static constexpr std::chrono::milliseconds kFramePause{1};
     // Long enough that the watchdog never fires in tests that don't test it.
     static constexpr int32_t kQuietNoSpeedMillis = 3600 * 1000;
     static constexpr int32_t kRequestMillis = 5000;
@@ -158,23 +151,12 @@ protected:
         server.Start();
     }
 
-    // The workers of every downloader have left (real time, bounded).
-    static bool WaitForWorkers(std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (Networking::ZUZUvezeverev::LiveWorkerCount() != 0) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+    static bool WaitForWorkers(std::chrono::milliseconds limit = kWorkerWaitLimit) {
+        return WaitForDownloadWorkers(limit);
     }
 
     bool StepUntil(const std::function<bool()>& done, int budget = kFrameBudget) {
-        for (int i = 0; i < budget; ++i) {
-            if (done()) return true;
-            frames.Step();
-            std::this_thread::sleep_for(kFramePause);
-        }
-        return done();
+        return KilnTests::StepFramesUntil(frames, done, budget);
     }
 
     // A record for server path "/files/<name>" into the scratch folder.

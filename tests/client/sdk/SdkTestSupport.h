@@ -18,34 +18,17 @@
 #include "platform/android/AndroidJNI.h"
 #include "platform/android/AndroidJavaRegistry.h"
 
+#include "support/CatchLogRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace ClientSdkTests {
 
-class CatchLogRecorder : public Foundation::Seams::ICatchLog {
-public:
-    void DoCatchLog(const std::string& message) override {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        m_Messages.push_back(message);
-    }
-    std::vector<std::string> Messages() const {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        return m_Messages;
-    }
-    void Clear() {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        m_Messages.clear();
-    }
-
-private:
-    mutable std::mutex m_Lock;
-    std::vector<std::string> m_Messages;
-};
+using KilnTests::CatchLogRecorder;
 
 class SdkTest : public ::testing::Test {
 protected:

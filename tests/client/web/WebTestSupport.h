@@ -6,7 +6,9 @@
 // frames with a short real pause between them until a condition holds.
 
 #include "kiln/engine/ScratchFolder.h"
+#include "support/CatchLogRecorder.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/StepFramesUntil.h"
 
 #include "foundation/manager/DelegateManager.h"
 #include "foundation/manager/ManagerBuilder.h"
@@ -19,31 +21,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ClientWebTests {
 
-class CatchLogRecorder : public Foundation::Seams::ICatchLog {
-public:
-    void DoCatchLog(const std::string& message) override {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        m_Messages.push_back(message);
-    }
-    std::vector<std::string> Messages() const {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        return m_Messages;
-    }
-
-private:
-    mutable std::mutex m_Lock;
-    std::vector<std::string> m_Messages;
-};
+using KilnTests::CatchLogRecorder;
 
 inline void ResetWebStatics() {
     ManagerBuilder::ResetForTests();
@@ -58,7 +43,6 @@ class WebTest : public ::testing::Test {
 protected:
     static constexpr float kFrameSeconds = 0.1f;
     static constexpr int kFrameBudget = 3000;
-    static constexpr std::chrono::milliseconds kFramePause{1};
 
     WebTest() {
         ResetWebStatics();
@@ -70,12 +54,7 @@ protected:
     }
 
     bool StepUntil(const std::function<bool()>& done, int budget = kFrameBudget) {
-        for (int i = 0; i < budget; ++i) {
-            if (done()) return true;
-            frames.Step();
-            std::this_thread::sleep_for(kFramePause);
-        }
-        return done();
+        return KilnTests::StepFramesUntil(frames, done, budget);
     }
 
     std::shared_ptr<CatchLogRecorder> catchLog = std::make_shared<CatchLogRecorder>();

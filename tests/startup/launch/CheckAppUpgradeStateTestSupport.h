@@ -8,9 +8,11 @@
 // come on real threads, so the tests step frames with short real pauses
 // until what they wait for happened (bounded).
 
+#include "startup/launch/LaunchAlertsTestSupport.h"
 #include "startup/launch/LaunchFlowTestSupport.h"
 
 #include "support/LoopbackHttpServer.h"
+#include "support/StepFramesUntil.h"
 
 #include "client/httpdns/DefaultHttpDnsService.h"
 #include "foundation/config/seams/LogPanelSwitch.h"
@@ -22,10 +24,8 @@
 #include "kiln/engine/Object.h"
 #include "kiln/engine/net/WebRequest.h"
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace LaunchTests {
@@ -74,7 +74,6 @@ public:
 class VersionServerTest : public LaunchFlowTest {
 protected:
     static constexpr int kFrameBudget = 3000;
-    static constexpr std::chrono::milliseconds kFramePause{1};
 
     VersionServerTest() {
         KilnEngine::Networking::WebRequest::ResetForTests();
@@ -124,20 +123,37 @@ protected:
                          res.SetContent(body, "application/octet-stream");
                      });
     }
+    // HTTP-DNS mode, the system resolver answering every host with the loopback address.
+    static void UseHttpDns() {
+        AppConst::HttpDnsMode = true;
+        CustomSdk::DefaultHttpDnsService::SetResolver(
+            [](const std::string&, System::Net::AddressFamily, System::Net::Dns::Callback done) {
+                System::Net::DnsAnswer answer;
+                answer.ok = true;
+                answer.addresses.push_back("127.0.0.1");
+                done(answer);
+            });
+    }
     static std::string VersionPath(const char* file) { return AppConst::GetVerFileDownloadPath(file); }
     static std::string ConfPath(const char* file) { return AppConst::GetPrimaryConfDownloadPath(file); }
 
     bool StepUntil(const std::function<bool()>& done, int budget = kFrameBudget) {
-        for (int i = 0; i < budget; ++i) {
-            if (done()) return true;
-            frames.Step();
-            std::this_thread::sleep_for(kFramePause);
-        }
-        return done();
+        return KilnTests::StepFramesUntil(frames, done, budget);
     }
     // A few more frames, so telemetry (three records a frame) is sent.
     void Settle(int count = 20) {
         for (int i = 0; i < count; ++i) frames.Step();
+    }
+
+    // The telemetry of one fetch: a begin record naming the remote path and
+    // an end record of success (call after Settle).
+    void ExpectFetchRecords(const std::string& beginTopic, const std::string& endTopic, const std::string& path) const {
+        const auto begins = CustomData(beginTopic);
+        ASSERT_EQ(begins.size(), 1u) << beginTopic;
+        EXPECT_EQ(begins[0].value("msg", ""), path);
+        const auto ends = CustomData(endTopic);
+        ASSERT_EQ(ends.size(), 1u) << endTopic;
+        EXPECT_EQ(ends[0].value("result", -1), 1);
     }
 
     bool Entered(const std::string& fullName) const {
@@ -147,26 +163,7 @@ protected:
         return machine->Current() != nullptr && machine->Current()->GetType().FullName() == fullName;
     }
 
-    static std::vector<Ref<AlertPanel>> Alerts() { return KilnEngine::Object::FindObjectsOfType<AlertPanel>(); }
-    // The one open alert, or null.
-    static Ref<AlertPanel> OpenAlert() {
-        std::vector<Ref<AlertPanel>> alerts = Alerts();
-        return alerts.size() == 1 ? alerts.front() : nullptr;
-    }
-    static std::string AlertText(const Ref<AlertPanel>& alert) {
-        return alert && alert->content() ? alert->content()->text() : std::string();
-    }
-    static std::string ButtonText(const Ref<AlertPanel>& alert) {
-        return alert && alert->positiveBtnName() ? alert->positiveBtnName()->text() : std::string();
-    }
-    // An open alert whose message is the text of `key`, or null.
-    static Ref<AlertPanel> FindAlert(const char* key) {
-        for (const Ref<AlertPanel>& alert : Alerts()) {
-            if (AlertText(alert) == BootDbc::GetUILang(key)) return alert;
-        }
-        return nullptr;
-    }
-    // The same, once it shows.
+    // The alert showing the UI text of `key`, once it shows (null: it never did).
     Ref<AlertPanel> WaitForAlert(const char* key) {
         Ref<AlertPanel> found;
         StepUntil([&] { return static_cast<bool>(found = FindAlert(key)); });

@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -33,17 +34,6 @@ protected:
     CheckAppUpgradeState& State() { return machine->State<CheckAppUpgradeState>(); }
     bool ReachedExport() { return StepUntil([&] { return Entered(kExport); }); }
 
-    // The system resolver answers every host with the loopback address.
-    void UseHttpDns() {
-        AppConst::HttpDnsMode = true;
-        CustomSdk::DefaultHttpDnsService::SetResolver(
-            [](const std::string&, System::Net::AddressFamily, System::Net::Dns::Callback done) {
-                System::Net::DnsAnswer answer;
-                answer.ok = true;
-                answer.addresses.push_back("127.0.0.1");
-                done(answer);
-            });
-    }
     std::string UpgradeRecordPath(const std::string& channel = RuntimeChannelInfo::kDefaultChannelName) const {
         return "/a/client/apps/" + channel + ".json";
     }
@@ -86,12 +76,7 @@ TEST_F(CheckAppUpgradeThreaded, TheFirstAnswerWinsAndItsAddressGoesFirst) {
     EXPECT_EQ(sdk->deviceIdAsked, 0) << "outside SDK mode the device is not asked";
 
     Settle();
-    const auto begins = CustomData("request_ver_begin");
-    ASSERT_EQ(begins.size(), 1u);
-    EXPECT_EQ(begins[0].value("msg", ""), VersionPath(AppConst::VerFileName));
-    const auto ends = CustomData("request_ver_end");
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].value("result", -1), 1);
+    ExpectFetchRecords("request_ver_begin", "request_ver_end", VersionPath(AppConst::VerFileName));
     EXPECT_THAT(ReportedStates(), ::testing::Contains("CheckAppUpgradeState"));
 }
 

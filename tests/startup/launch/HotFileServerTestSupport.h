@@ -8,10 +8,12 @@
 // frames with short real pauses until what they wait for happened (bounded).
 
 #include "startup/launch/HotFileTestSupport.h"
+#include "startup/launch/LaunchAlertsTestSupport.h"
 #include "startup/launch/LaunchFlowTestSupport.h"
 
 #include "client/download/DownloadTestSupport.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/StepFramesUntil.h"
 
 #include "client/download/DownloadAlert.h"
 #include "client/download/ZUZUvezeverev.h"
@@ -25,13 +27,11 @@
 #include "kiln/engine/Object.h"
 #include "kiln/engine/net/WebRequest.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace LaunchTests {
@@ -58,7 +58,6 @@ struct HotFile {
 class HotUpdateServerTest : public LaunchFlowTest {
 protected:
     static constexpr int kFrameBudget = 6000;
-    static constexpr std::chrono::milliseconds kFramePause{1};
     static constexpr const char* kAppVersion = "1.2.3";
     static constexpr const char* kHotVersion = "7";
     static constexpr const char* kSavedHotVersion = "5";
@@ -88,15 +87,9 @@ protected:
     ~HotUpdateServerTest() override {
         machine.reset();
         server.Stop();
-        WaitForWorkers();
+        DownloadTests::WaitForDownloadWorkers();
         KilnEngine::Networking::WebRequest::ResetForTests();
         Networking::DownloadAlert::Reset();
-    }
-
-    static void WaitForWorkers() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Networking::ZUZUvezeverev::LiveWorkerCount() != 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     // The current configuration's web addresses: the server's base + each prefix.
@@ -180,12 +173,7 @@ protected:
     void EnterCheck() { machine->Entry<Launch::CheckHotUpdateState>(); }
 
     bool StepUntil(const std::function<bool()>& done, int budget = kFrameBudget) {
-        for (int i = 0; i < budget; ++i) {
-            if (done()) return true;
-            frames.Step();
-            std::this_thread::sleep_for(kFramePause);
-        }
-        return done();
+        return KilnTests::StepFramesUntil(frames, done, budget);
     }
     template <class S>
     bool In() const {
@@ -194,15 +182,7 @@ protected:
     // The launch waits for the assets after a skip, an empty download or a commit.
     bool WaitingForAssets() const { return !assets->callbacks.empty(); }
 
-    static std::vector<Ref<AlertPanel>> Alerts() { return KilnEngine::Object::FindObjectsOfType<AlertPanel>(); }
-    static std::string AlertText(const Ref<AlertPanel>& alert) {
-        return alert && alert->content() ? alert->content()->text() : std::string();
-    }
-    static Ref<AlertPanel> FindAlert(const char* key) {
-        for (const Ref<AlertPanel>& alert : Alerts())
-            if (AlertText(alert) == BootDbc::GetUILang(key)) return alert;
-        return nullptr;
-    }
+    // The alert showing the UI text of `key`, once it shows (null: it never did).
     Ref<AlertPanel> WaitForAlert(const char* key) {
         Ref<AlertPanel> found;
         StepUntil([&] { return static_cast<bool>(found = FindAlert(key)); });
@@ -214,12 +194,7 @@ protected:
         frames.Step();
     }
 
-    size_t CatchLogsWith(const std::string& text) const {
-        size_t count = 0;
-        for (const std::string& message : catchLog->Messages())
-            if (message.find(text) != std::string::npos) ++count;
-        return count;
-    }
+    size_t CatchLogsWith(const std::string& text) const { return catchLog->CountContaining(text); }
 
     // The Range header of every request for the path, in order.
     std::vector<std::string> RangesAsked(const std::string& path) const {

@@ -24,6 +24,7 @@
 #include "foundation/seams/sdk/SdkFacades.h"
 #include "foundation/ui/SceneRoot.h"
 #include "foundation/zipping/GZip.h"
+#include "startup/launch/LauncherStaticsTestSupport.h"
 #include "startup/launch/UpdateHelper.h"
 #include "startup/launch/UpdateUI.h"
 #include "startup/launch/seams/AssetsPreparation.h"
@@ -47,34 +48,18 @@
 #include "kiln/engine/ui/RectTransform.h"
 
 #include "kiln/engine/ScratchFolder.h"
+#include "support/CatchLogRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace LaunchTests {
 
 using KilnEngine::Ref;
-
-// Catch-log texts as the shell hands them over.
-class CatchLogRecorder : public Foundation::Seams::ICatchLog {
-public:
-    void DoCatchLog(const std::string& message) override {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        m_Messages.push_back(message);
-    }
-    std::vector<std::string> Messages() const {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        return m_Messages;
-    }
-
-private:
-    mutable std::mutex m_Lock;
-    std::vector<std::string> m_Messages;
-};
+using KilnTests::CatchLogRecorder;
 
 // Widgets of a launcher screen under a canvas root "Panel".
 inline UpdateUIReferences MakeScreenWidgets() {
@@ -126,40 +111,7 @@ protected:
     }
     ~LaunchFlowTest() override { ResetAll(); }
 
-    static void ResetAll() {
-        ManagerBuilder::ResetForTests();
-        DelegateManager::ResetForTests();
-        CoroutineManager::ResetForTests();
-        Manager::ReportManager::ResetForTests();
-        Networking::HttpHelper::ResetForTests();
-        AppConst::ResetForTests();
-        BootDbc::ResetForTests();
-        RuntimeChannelInfo::ResetForTests();
-        Foundation::Seams::SavedSettings::Reset();
-        Foundation::Seams::SdkFacades::Reset();
-        Foundation::Seams::CatchLog::Reset();
-        Foundation::Seams::LogPanelSwitch::Reset();
-        Launch::Seams::AssetsPreparation::Reset();
-        Launch::Seams::LogPanelView::Reset();
-        Launch::UpdateHelper::ResetForTests();
-        Launch::ShellResources::ResetForTests();
-        KilnEngine::Tweening::TweenManager::ResetForTests();
-        UpdateUI::ResetForTests();
-        SceneRoot::ResetForTests();
-        Singleton<Manager::SaveManager>::ResetForTests();
-        Singleton<Saving::FileSave>::ResetForTests();
-        Singleton<Saving::GamePlayerPrefs>::ResetForTests();
-        Singleton<Zipping::GZip>::ResetForTests();
-        System::Net::HttpClient::ResetForTests();
-        KilnEngine::AssetBundle::ResetForTests();
-        KilnEngine::ResourcesAssets::ResetForTests();
-        KilnEngine::Application::ResetForTests();
-        KilnEngine::PlayerPrefs::ResetForTests();
-        KilnEngine::Screen::ResetForTests();
-        KilnEngine::SystemInfo::ResetForTests();
-        KilnEngine::Resources::ResetForTests();
-        System::Threading::MainThread::ResetForTests();
-    }
+    static void ResetAll() { ResetLauncherStatics(); }
 
     // The application's facts; folders under the scratch folder.
     void Configure(KilnEngine::RuntimePlatform platform, bool editor) {

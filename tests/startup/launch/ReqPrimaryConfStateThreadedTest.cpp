@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <optional>
 #include <ostream>
 
@@ -77,12 +78,7 @@ TEST_F(ReqPrimaryConfThreaded, FetchesAppliesSavesAndPreResolves) {
         << "bug report, login servers, social, playback (empty: left out), video";
 
     Settle();
-    const auto begins = CustomData("request_initconfig_begin");
-    ASSERT_EQ(begins.size(), 1u);
-    EXPECT_EQ(begins[0].value("msg", ""), ConfPath(AppConst::PrimaryConfFileName));
-    const auto ends = CustomData("request_initconfig_end");
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].value("result", -1), 1);
+    ExpectFetchRecords("request_initconfig_begin", "request_initconfig_end", ConfPath(AppConst::PrimaryConfFileName));
     EXPECT_THAT(ReportedStates(), ::testing::Contains("ReqPrimaryConfState"));
 }
 
@@ -213,14 +209,7 @@ class ConfigFailureThreaded : public ReqPrimaryConfThreaded, public ::testing::W
 
 TEST_P(ConfigFailureThreaded, EndsInTheAlertWhoseButtonRetriesWithoutHttpDns) {
     const FailureCase& c = GetParam();
-    AppConst::HttpDnsMode = true;
-    CustomSdk::DefaultHttpDnsService::SetResolver(
-        [](const std::string&, System::Net::AddressFamily, System::Net::Dns::Callback done) {
-            System::Net::DnsAnswer answer;
-            answer.ok = true;
-            answer.addresses.push_back("127.0.0.1");
-            done(answer);
-        });
+    UseHttpDns();
     if (c.noAddresses) AppConst::set_SortedWebAddr(std::vector<std::string>{});
     else Serve("/a", ConfPath(AppConst::PrimaryConfFileName), c.body, c.status);
 
