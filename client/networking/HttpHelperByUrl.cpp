@@ -88,6 +88,21 @@ HttpResult RequestResult(const std::shared_ptr<WebRequest>& request, const std::
     return ret;
 }
 
+// A finished web request's result: the shared fields, then `more` adds the
+// form's own before the caller gets it.
+template <class More>
+Manager::KWRManager::RequestCallback RequestDone(HttpHelper::HttpCallback callback, std::string url, Body body,
+                                                 More more) {
+    return [callback = std::move(callback), url = std::move(url), body,
+            more = std::move(more)](std::shared_ptr<WebRequest> request) {
+        HttpResult ret = RequestResult(request, url, body);
+        more(ret);
+        Deliver(callback, ret);
+    };
+}
+
+void NothingMore(HttpResult&) {}
+
 // Uploads only say whether they went through; a failure carries the given text.
 Manager::KWRManager::UploadCallback UploadDone(HttpHelper::HttpCallback callback, std::string url,
                                                const char* failure) {
@@ -118,16 +133,13 @@ void HttpHelper::GetTextByUrl(const std::string& url, HttpCallback callback, int
     KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
     if (!manager) return;
     const double start = KilnEngine::Time::realtimeSinceStartupAsDouble();
-    manager->Get(
-        url,
-        [callback, url, host, start](std::shared_ptr<WebRequest> request) {
-            HttpResult ret = RequestResult(request, url, Body::Take);
-            ret.Size = static_cast<int32_t>(std::min<size_t>(ret.Data.size(), INT32_MAX));
-            ret.DurationMillis = ElapsedMillis(start);
-            ret.Host = LabelHost(url, host);
-            Deliver(callback, ret);
-        },
-        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+    auto more = [url, host, start](HttpResult& ret) {
+        ret.Size = static_cast<int32_t>(std::min<size_t>(ret.Data.size(), INT32_MAX));
+        ret.DurationMillis = ElapsedMillis(start);
+        ret.Host = LabelHost(url, host);
+    };
+    manager->Get(url, RequestDone(std::move(callback), url, Body::Take, std::move(more)), requestTimeoutMillis,
+                 readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
 }
 
 void HttpHelper::GetByUrl(const std::string& url, HttpCallback callback, int32_t requestTimeoutMillis,
@@ -140,12 +152,8 @@ void HttpHelper::GetBytesByUrl(const std::string& url, HttpCallback callback, in
     EnsureSetUp();
     KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
     if (!manager) return;
-    manager->Get(
-        url,
-        [callback, url](std::shared_ptr<WebRequest> request) {
-            Deliver(callback, RequestResult(request, url, Body::Take));
-        },
-        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+    manager->Get(url, RequestDone(std::move(callback), url, Body::Take, NothingMore), requestTimeoutMillis,
+                 readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
 }
 
 void HttpHelper::GetFileByUrl(const std::string& url, const std::string& path, HttpCallback callback,
@@ -153,15 +161,12 @@ void HttpHelper::GetFileByUrl(const std::string& url, const std::string& path, H
     EnsureSetUp();
     KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
     if (!manager) return;
-    manager->DownloadFile(
-        url, path,
-        [callback, url, path, host](std::shared_ptr<WebRequest> request) {
-            HttpResult ret = RequestResult(request, url, Body::Skip);
-            ret.FilePath = path;
-            ret.Host = LabelHost(url, host);
-            Deliver(callback, ret);
-        },
-        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+    auto more = [url, path, host](HttpResult& ret) {
+        ret.FilePath = path;
+        ret.Host = LabelHost(url, host);
+    };
+    manager->DownloadFile(url, path, RequestDone(std::move(callback), url, Body::Skip, std::move(more)),
+                          requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
 }
 
 void HttpHelper::GetTextureByUrl(const std::string& url, const std::string&, HttpCallback callback,
@@ -189,14 +194,9 @@ void HttpHelper::PostByUrl(const std::string& url, const std::string& data, Http
     EnsureSetUp();
     KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
     if (!manager) return;
-    manager->Post(
-        url, data,
-        [callback, url](std::shared_ptr<WebRequest> request) {
-            HttpResult ret = RequestResult(request, url, Body::Take);
-            ret.Host = HostOf(url);
-            Deliver(callback, ret);
-        },
-        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+    auto more = [url](HttpResult& ret) { ret.Host = HostOf(url); };
+    manager->Post(url, data, RequestDone(std::move(callback), url, Body::Take, std::move(more)), requestTimeoutMillis,
+                  readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
 }
 
 void HttpHelper::UploadBytesByUrl(const std::string& url, const std::vector<uint8_t>& data, HttpCallback callback,
@@ -222,14 +222,9 @@ void HttpHelper::ReportByUrl(const std::string& url, HttpCallback callback, int3
     EnsureSetUp();
     KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
     if (!manager) return;
-    manager->Get(
-        url,
-        [callback, url](std::shared_ptr<WebRequest> request) {
-            HttpResult ret = RequestResult(request, url, Body::Skip);
-            ret.Host = HostOf(url);
-            Deliver(callback, ret);
-        },
-        requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
+    auto more = [url](HttpResult& ret) { ret.Host = HostOf(url); };
+    manager->Get(url, RequestDone(std::move(callback), url, Body::Skip, std::move(more)), requestTimeoutMillis,
+                 readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
 }
 
 } // namespace Networking
