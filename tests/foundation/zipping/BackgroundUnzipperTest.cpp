@@ -5,6 +5,7 @@
 #include "kiln/engine/ui/Slider.h"
 #include "kiln/engine/ui/Text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,8 +18,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What one unzipper leaves after a failing run: the files in its
+// destination and the start of its message.
+struct FailedRun {
+    std::vector<std::string> files;
+    std::string messageStart;
+};
+
 // Behaviours both unzippers share.
-using BackgroundUnzipperThreaded = UnzipperTest;
+class BackgroundUnzipperThreaded : public UnzipperTest {
+protected:
+    // Runs each kind over `archive` into P(outPrefix + kind name), lets the
+    // run finish and checks that it failed as `expected` (in kind order) says;
+    // gives the destinations in the same order.
+    std::vector<std::string> ExpectEachFails(const std::vector<UnzipperKind>& kinds, const std::string& archive,
+                                             const std::string& outPrefix, const std::vector<FailedRun>& expected) {
+        EXPECT_EQ(kinds.size(), expected.size());
+        std::vector<std::string> outs;
+        for (size_t k = 0; k < kinds.size() && k < expected.size(); ++k) {
+            SCOPED_TRACE(kinds[k].name);
+            const std::string out = P(outPrefix + kinds[k].name);
+            Outcome outcome;
+            kinds[k].unzip(archive, out, outcome.Callback(), nullptr, nullptr);
+            FinishWorkers();
+            m_Frames.Step();
+            const auto [success, message] = outcome.Single();
+            EXPECT_FALSE(success);
+            EXPECT_EQ(message.value_or("<none>").rfind(expected[k].messageStart, 0), 0u) << message.value_or("<none>");
+            // No partial or temp file is left for the failing entry.
+            EXPECT_EQ(Tree(out), expected[k].files);
+            outs.push_back(out);
+        }
+        return outs;
+    }
+};
 using ThreadUnzipperThreaded = UnzipperTest;
 using MultithreadUnzipperThreaded = UnzipperTest;
 
@@ -132,26 +165,13 @@ TEST_F(BackgroundUnzipperThreaded, EntriesThatWouldLandOutsideTheDestinationAreR
     ThreadUnzipper single;
     MultithreadUnzipper multi;
     multi.set_ParallelUnzipCount(1); // entries in order, so the last failure is known
-    const std::vector<std::pair<std::vector<std::string>, std::string>> expected = {
-        {{"first.txt"}, "ThreadUnzipper.Unzip Thread, Catch Exception:System.ArgumentException: OSPath.CombineInside: "
-                        "path '../evil.txt' refused"},
-        {{"first.txt", "last.txt"},
-         "MultithreadUnzipper.Unzip Decompress, Catch Exception:System.ArgumentException: zip entry 'sub/..' names the "
-         "folder"},
-    };
-    const auto kinds = BothUnzippers(single, multi);
-    for (size_t k = 0; k < kinds.size(); ++k) {
-        SCOPED_TRACE(kinds[k].name);
-        const std::string out = P(std::string("nest/") + kinds[k].name);
-        Outcome outcome;
-        kinds[k].unzip(archive, out, outcome.Callback(), nullptr, nullptr);
-        FinishWorkers();
-        m_Frames.Step();
-        const auto [success, message] = outcome.Single();
-        EXPECT_FALSE(success);
-        EXPECT_EQ(message.value_or("<none>").rfind(expected[k].second, 0), 0u) << message.value_or("<none>");
-        EXPECT_EQ(Tree(out), expected[k].first);
-    }
+    ExpectEachFails(BothUnzippers(single, multi), archive, "nest/",
+                    {{{"first.txt"},
+                      "ThreadUnzipper.Unzip Thread, Catch Exception:System.ArgumentException: OSPath.CombineInside: "
+                      "path '../evil.txt' refused"},
+                     {{"first.txt", "last.txt"},
+                      "MultithreadUnzipper.Unzip Decompress, Catch Exception:System.ArgumentException: zip entry "
+                      "'sub/..' names the folder"}});
     EXPECT_EQ(Tree(P("nest")), (std::vector<std::string>{"MultithreadUnzipper", "MultithreadUnzipper/first.txt",
                                                          "MultithreadUnzipper/last.txt", "ThreadUnzipper",
                                                          "ThreadUnzipper/first.txt"}))
@@ -172,31 +192,20 @@ TEST_F(BackgroundUnzipperThreaded, ADamagedEntryAmongFiveStopsTheSingleWorkerAnd
 
     ThreadUnzipper single;
     MultithreadUnzipper multi;
-    const std::vector<std::pair<std::vector<std::string>, std::string>> expected = {
+    const std::vector<FailedRun> expected = {
         {{"a.bin", "b.bin"}, "ThreadUnzipper.Unzip Thread, Catch Exception:System.IO.IOException: zip archive " +
                                  archive + ": read entry 'c.bin': "},
         {{"a.bin", "b.bin", "d.bin", "e.bin"},
          "MultithreadUnzipper.Unzip Decompress, Catch Exception:System.IO.IOException: zip archive " + archive +
              ": read entry 'c.bin': "},
     };
-    const auto kinds = BothUnzippers(single, multi);
-    for (size_t k = 0; k < kinds.size(); ++k) {
-        SCOPED_TRACE(kinds[k].name);
-        const std::string out = P(std::string("out-") + kinds[k].name);
-        Outcome outcome;
-        kinds[k].unzip(archive, out, outcome.Callback(), nullptr, nullptr);
-        FinishWorkers();
-        m_Frames.Step();
-        const auto [success, message] = outcome.Single();
-        EXPECT_FALSE(success);
-        EXPECT_EQ(message.value_or("<none>").rfind(expected[k].second, 0), 0u) << message.value_or("<none>");
-        // No partial or temp file is left for the damaged entry.
-        EXPECT_EQ(Tree(out), expected[k].first);
-        for (const std::string& name : expected[k].first) {
+    const std::vector<std::string> outs = ExpectEachFails(BothUnzippers(single, multi), archive, "out-", expected);
+    for (size_t k = 0; k < outs.size(); ++k) {
+        for (const std::string& name : expected[k].files) {
             const auto& content = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
                                       return e.first == name;
                                   })->second;
-            EXPECT_EQ(ScratchFolder::Read(out + "/" + name), content) << name;
+            EXPECT_EQ(ScratchFolder::Read(outs[k] + "/" + name), content) << outs[k] << "/" << name;
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "foundation/zipping/UnzipperTestSupport.h"
+#include "support/CatchLogRecorder.h"
 
 #include "foundation/helper/Util.h"
 
@@ -44,12 +45,6 @@ public:
     }
 };
 
-class CatchLogRecorder final : public Foundation::Seams::ICatchLog {
-public:
-    void DoCatchLog(const std::string& message) override { messages.push_back(message); }
-    std::vector<std::string> messages;
-};
-
 class UnzipStreamingAssetsThreaded : public UnzipperTest {
 protected:
     UnzipStreamingAssetsThreaded() {
@@ -61,12 +56,22 @@ protected:
         Foundation::Seams::CatchLog::Set(catchLog);
     }
 
+    // A fresh unzipper of the kind over a packaged name: its one answer,
+    // for runs that end without workers.
+    template <class Unzipper>
+    static Answer UnzipPackaged(const std::string& name, const std::string& destination) {
+        Unzipper unzipper;
+        Outcome outcome;
+        unzipper.UnzipStreamingAssets(name, destination, outcome.Callback(), nullptr, nullptr);
+        return outcome.Single();
+    }
+
     std::string ArchiveBytes() {
         return ScratchFolder::Read(MakeArchive("made.zip", {{"x/y.txt", "why"}}));
     }
 
     std::shared_ptr<FakeFetch> fetch = std::make_shared<FakeFetch>();
-    std::shared_ptr<CatchLogRecorder> catchLog = std::make_shared<CatchLogRecorder>();
+    std::shared_ptr<KilnTests::CatchLogRecorder> catchLog = std::make_shared<KilnTests::CatchLogRecorder>();
 };
 
 void ExpectSingleAttemptTimeouts(const ArchiveFetchOptions& options) {
@@ -106,17 +111,11 @@ TEST_F(UnzipStreamingAssetsThreaded, TheSingleWorkerPassesFetchFailuresOn) {
         ArchiveFetch::Set(c.installed);
         fetch->error = c.error;
         fetch->body = c.body;
-        ThreadUnzipper single;
-        Outcome outcome;
-        single.UnzipStreamingAssets("data.zip", P("out"), outcome.Callback(), nullptr, nullptr);
-        EXPECT_EQ(outcome.Single(), (Answer{false, c.message}));
+        EXPECT_EQ(UnzipPackaged<ThreadUnzipper>("data.zip", P("out")), (Answer{false, c.message}));
     }
     // A name that climbs out of the packaged folder never reaches the fetch.
     fetch->requests.clear();
-    ThreadUnzipper single;
-    Outcome outcome;
-    single.UnzipStreamingAssets("../data.zip", P("out"), outcome.Callback(), nullptr, nullptr);
-    const auto [success, message] = outcome.Single();
+    const auto [success, message] = UnzipPackaged<ThreadUnzipper>("../data.zip", P("out"));
     EXPECT_FALSE(success);
     EXPECT_EQ(message.value_or("").rfind("ThreadUnzipper.UnzipStreamingAssets, Catch Exception:System.ArgumentException", 0), 0u)
         << message.value_or("<none>");
@@ -152,7 +151,7 @@ TEST_F(UnzipStreamingAssetsThreaded, SharedWorkersDownloadNextToTheDestinationAn
     EXPECT_EQ(outcome.Single(), (Answer{true, std::nullopt}));
     EXPECT_EQ(ScratchFolder::Read(P("out/x/y.txt")), "why");
     EXPECT_FALSE(fs::exists(P("out/pack/data.zip")));
-    EXPECT_TRUE(catchLog->messages.empty());
+    EXPECT_TRUE(catchLog->Messages().empty());
 
     // A download that is not an archive: its failure is passed on and the copy still goes.
     fetch->body = "not a zip";
@@ -177,17 +176,11 @@ TEST_F(UnzipStreamingAssetsThreaded, SharedWorkersPassDownloadFailuresOn) {
         SCOPED_TRACE(c.message);
         fetch->error = c.error;
         fetch->body = c.body;
-        MultithreadUnzipper multi;
-        Outcome outcome;
-        multi.UnzipStreamingAssets("data.zip", P("out"), outcome.Callback(), nullptr, nullptr);
-        EXPECT_EQ(outcome.Single(), (Answer{false, c.message}));
+        EXPECT_EQ(UnzipPackaged<MultithreadUnzipper>("data.zip", P("out")), (Answer{false, c.message}));
     }
     // Without a destination the download would land at the root: refused before it starts.
     fetch->requests.clear();
-    MultithreadUnzipper multi;
-    Outcome outcome;
-    multi.UnzipStreamingAssets("data.zip", "", outcome.Callback(), nullptr, nullptr);
-    EXPECT_EQ(outcome.Single(),
+    EXPECT_EQ(UnzipPackaged<MultithreadUnzipper>("data.zip", ""),
               (Answer{false, "MultithreadUnzipper.UnzipStreamingAssets, Catch Exception:System.ArgumentException: the "
                              "destination folder name is empty"}));
     EXPECT_TRUE(fetch->requests.empty());

@@ -1,27 +1,17 @@
 // Manager.NetworkManager, its nested types, NetworkState and PlaybackManager
-// as a Lua script uses them, over a scripted transport. The registration is
-// called directly; the delegate types are registered the way the binder's
-// list does it.
+// as a Lua script uses them, over a scripted transport, on the binding
+// fixture's state (every module bound, the binder's delegate types).
 
-#include "startup/lua/binding/ByteBufferViewStack.h"
-#include "startup/lua/binding/DelegateFactory.h"
+#include "startup/lua/binding/BindingTestSupport.h"
 
 #include "client/gameserver/Converter.h"
 #include "client/gameserver/NetworkManager.h"
 #include "client/gameserver/PlaybackManager.h"
-#include "client/gameserver/seams/RecvCallbackRelease.h"
 #include "foundation/manager/ManagerBuilder.h"
 #include "foundation/zipping/GZipCodec.h"
 
 #include "luart/LuaDelegateHold.h"
-#include "luart/LuaException.h"
-#include "luart/LuaFileUtils.h"
-#include "luart/LuaMemberGuard.h"
-#include "luart/LuaState.h"
 
-#include "kiln/engine/Application.h"
-#include "kiln/engine/FrameDriver.h"
-#include "kiln/engine/Kiln.h"
 #include "kiln/engine/Object.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +20,10 @@
 #include <string>
 #include <vector>
 
-namespace LuaFramework::Bindings {
-void BindNetworkManager(LuaInterface::LuaState& state);
-}
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Manager::NetworkManager;
-
-std::string StreamingRoot() {
-    std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/startup/lua/")) + "/content/streaming";
-}
 
 Bytes ServerFrame(uint8_t chkCode, uint16_t opcode, uint16_t errCode, const std::string& payload) {
     Bytes frame(9 + payload.size());
@@ -83,21 +64,11 @@ public:
     std::vector<Bytes> sent;
 };
 
-class NetworkManagerBindingTest : public ::testing::Test {
+class NetworkManagerBindingTest : public BindingTests::BindingTest {
 protected:
     NetworkManagerBindingTest() {
-        Reset();
-        LuaInterface::LuaFileUtils::Instance().AddSearchPath(StreamingRoot());
-        state = std::make_unique<LuaInterface::LuaState>();
-        state->OpenLibs();
-        state->Start();
-        LuaFramework::DelegateFactory::Register<Manager::OnRecvDelegate>("Manager.NetworkManager.OnRecvDelegate");
-        LuaFramework::DelegateFactory::Register<System::Action<int32_t>>("System.Action_int");
-        LuaFramework::DelegateFactory::Register<System::Action<bool>>("System.Action_bool");
-        LuaFramework::DelegateFactory::Register<System::Func<bool>>("System.Func_bool");
-        LuaFramework::Bindings::BindNetworkManager(*state);
-        manager = ManagerBuilder::Get<NetworkManager>();
-        manager->set_ClientFactory([this](NetworkManager::SocketType type, Networking::ISocketClient::ConnectCallback c,
+        network = ManagerBuilder::Get<NetworkManager>();
+        network->set_ClientFactory([this](NetworkManager::SocketType type, Networking::ISocketClient::ConnectCallback c,
                                           Networking::ISocketClient::ReceiveCallback r)
                                        -> std::unique_ptr<Networking::ISocketClient> {
             madeType = type;
@@ -108,43 +79,10 @@ protected:
     }
     ~NetworkManagerBindingTest() override {
         // The manager's callback holds Lua functions: it goes before the state.
-        if (manager) KilnEngine::Object::DestroyImmediate(manager);
-        state.reset();
-        KilnEngine::Kiln::ResetForTests();
-        Reset();
-    }
-    static void Reset() {
-        ManagerBuilder::ResetForTests();
-        Manager::RecvCallbackRelease::Reset();
-        LuaFramework::DelegateFactory::ResetForTests();
-        LuaInterface::LuaFileUtils::ResetInstance();
-        LuaInterface::LuaException::ResetHook();
-        LuaInterface::ResetLastMemberException();
-        KilnEngine::Application::ResetForTests();
+        if (network) KilnEngine::Object::DestroyImmediate(network);
     }
 
-    std::string Run(const std::string& chunk) {
-        try {
-            state->DoString(chunk);
-            return "";
-        } catch (const LuaInterface::LuaException& error) {
-            return error.Message();
-        }
-    }
-    std::string Result(const std::string& body) {
-        const std::string error = Run("__result = tostring((function() " + body + "\nend)())");
-        if (!error.empty()) return "error: " + error;
-        lua_getglobal(state->L(), "__result");
-        size_t length = 0;
-        const char* text = lua_tolstring(state->L(), -1, &length);
-        std::string value = text ? std::string(text, length) : "";
-        lua_pop(state->L(), 1);
-        return value;
-    }
-
-    KilnEngine::FrameDriver frames;
-    std::unique_ptr<LuaInterface::LuaState> state;
-    KilnEngine::Ref<NetworkManager> manager;
+    KilnEngine::Ref<NetworkManager> network;
     ScriptedClient* transport = nullptr;
     NetworkManager::SocketType madeType = NetworkManager::SocketType::LegacySocket;
 };
@@ -166,7 +104,7 @@ TEST_F(NetworkManagerBindingTest, ConstantsEnumAndFiguresReadAsTheProgramHasThem
                      "nm.HEARTBEAT_C_CODE = 5; nm.HEARTBEAT_S_CODE = 6\n"
                      "return nm.HEARTBEAT_C_CODE * 10 + nm.HEARTBEAT_S_CODE"),
               "56");
-    EXPECT_EQ(manager->HEARTBEAT_S_CODE(), 6);
+    EXPECT_EQ(network->HEARTBEAT_S_CODE(), 6);
 }
 
 TEST_F(NetworkManagerBindingTest, ScriptConnectsSendsAndReceivesThroughItsCallback) {
@@ -201,14 +139,14 @@ TEST_F(NetworkManagerBindingTest, ScriptConnectsSendsAndReceivesThroughItsCallba
 
 TEST_F(NetworkManagerBindingTest, RecvAndDecompressTakeByteStrings) {
     const Bytes zipped = Zipping::GZipCodec::Compress(Bytes{'z', 'i', 'p'});
-    lua_pushlstring(state->L(), reinterpret_cast<const char*>(zipped.data()), zipped.size());
-    lua_setglobal(state->L(), "zipped");
+    lua_pushlstring(L, reinterpret_cast<const char*>(zipped.data()), zipped.size());
+    lua_setglobal(L, "zipped");
     EXPECT_EQ(Result("return Manager.NetworkManager.DecompressLuaBytes(zipped)"), "zip");
     EXPECT_NE(Result("return Manager.NetworkManager.DecompressLuaBytes('plain text')").find("error:"), std::string::npos);
 
     const Bytes frame = ServerFrame(0, 9, 0, "replayed");
-    lua_pushlstring(state->L(), reinterpret_cast<const char*>(frame.data()), frame.size());
-    lua_setglobal(state->L(), "frame");
+    lua_pushlstring(L, reinterpret_cast<const char*>(frame.data()), frame.size());
+    lua_setglobal(L, "frame");
     ASSERT_EQ(Run("nm = Manager.NetworkManager.Instance\n"
                   "nm.m_OnRecv = Manager.NetworkManager.OnRecvDelegate(function(s, c, op, e, p) last = op .. p end)\n"
                   "nm:Recv(frame, 0, #frame)"),
@@ -222,9 +160,9 @@ TEST_F(NetworkManagerBindingTest, ReplacingOnRecvReleasesTheLuaFunctionTheFieldD
     ASSERT_EQ(Run("nm = Manager.NetworkManager.Instance\n"
                   "nm.m_OnRecv = function() end"),
               "");
-    const Manager::OnRecvDelegate first = manager->m_OnRecv;
+    const Manager::OnRecvDelegate first = network->m_OnRecv;
     ASSERT_EQ(Run("nm.m_OnRecv = function() end"), "");
-    const Manager::OnRecvDelegate second = manager->m_OnRecv;
+    const Manager::OnRecvDelegate second = network->m_OnRecv;
     ASSERT_EQ(Run("nm.onRecv = function() end"), "");
     auto released = [](const Manager::OnRecvDelegate& d) {
         for (const auto& entry : d.Entries())

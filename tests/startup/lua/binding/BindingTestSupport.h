@@ -96,15 +96,17 @@ protected:
             return error.Message();
         }
     }
-    // The body's return value as tostring gives it; "error: <text>" when
-    // the body fails.
+    // The body's return value as tostring gives it (zero bytes kept);
+    // "error: <text>" when the body fails.
     std::string Result(const std::string& body) {
         const std::string error = Run("__result = tostring((function() " + body + "\nend)())");
         if (!error.empty()) return "error: " + error;
         lua_getglobal(L, "__result");
-        std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        std::string value = text ? std::string(text, length) : "";
         lua_pop(L, 1);
-        return text;
+        return value;
     }
     // A global's value read as T (through its stack trait).
     template <class T>
