@@ -78,9 +78,10 @@ std::optional<int> TrailingModelNumber(std::string_view name, std::string_view p
     return number;
 }
 
-PerformanceLevel ByGeneration(int generation, int high, int mid) {
-    if (generation >= high) return PerformanceLevel::Good;
-    if (generation < mid) return PerformanceLevel::Bad;
+// Good from `high`, Bad below `mid`: for scores and for model generations.
+PerformanceLevel LevelOf(int value, int high, int mid) {
+    if (value >= high) return PerformanceLevel::Good;
+    if (value < mid) return PerformanceLevel::Bad;
     return PerformanceLevel::Normal;
 }
 
@@ -165,9 +166,7 @@ DevicePerformanceJudge::PerformanceLevel DevicePerformanceJudge::JudgeAndroid(co
     Debug::Log(System::Format("device performance judge score:total={0}, cpuFreq={1}, cpuCores={2}, gpu={3}, memory={4}",
                               total, cpuFreq, cpuCores, gpu, memory));
 
-    if (total >= HIGHT_SCORE_THRESHOLD) return PerformanceLevel::Good;
-    if (total < MID_SCORE_THRESHOLD) return PerformanceLevel::Bad;
-    return PerformanceLevel::Normal;
+    return LevelOf(total, HIGHT_SCORE_THRESHOLD, MID_SCORE_THRESHOLD);
 }
 
 int DevicePerformanceJudge::JudgeAndroidCpuFreqScore(int cpuFreq) {
@@ -225,8 +224,8 @@ DevicePerformanceJudge::PerformanceLevel DevicePerformanceJudge::JudgeIOS() {
     const std::string family = AsciiLower(Trim(model->family));
     // A generation too long for an int is a very new one.
     const int generation = System::TryParseInt32(model->generation).value_or(std::numeric_limits<int>::max());
-    if (family == "iphone") return ByGeneration(generation, IPHONE_HIGH_THRESHOLD, IPHONE_MID_THRESHOLD);
-    if (family == "ipad") return ByGeneration(generation, IPAD_HIGH_THRESHOLD, IPAD_MID_THRESHOLD);
+    if (family == "iphone") return LevelOf(generation, IPHONE_HIGH_THRESHOLD, IPHONE_MID_THRESHOLD);
+    if (family == "ipad") return LevelOf(generation, IPAD_HIGH_THRESHOLD, IPAD_MID_THRESHOLD);
     return PerformanceLevel::Good;
 }
 
