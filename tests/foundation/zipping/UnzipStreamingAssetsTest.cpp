@@ -74,10 +74,12 @@ protected:
     std::shared_ptr<KilnTests::CatchLogRecorder> catchLog = std::make_shared<KilnTests::CatchLogRecorder>();
 };
 
-void ExpectSingleAttemptTimeouts(const ArchiveFetchOptions& options) {
-    EXPECT_EQ(options.requestTimeoutMillis, 4000);
-    EXPECT_EQ(options.readWriteTimeoutMillis, 6000);
-    EXPECT_EQ(options.retryCount, 1);
+// A fetch of the packaged name's address: one attempt, short time-outs.
+void ExpectSingleAttemptFetchOf(const FakeFetch::Request& request, const std::string& name) {
+    EXPECT_EQ(request.url, Helper::Util::GetStreamingAssetsURL(name));
+    EXPECT_EQ(request.options.requestTimeoutMillis, 4000);
+    EXPECT_EQ(request.options.readWriteTimeoutMillis, 6000);
+    EXPECT_EQ(request.options.retryCount, 1);
 }
 
 TEST_F(UnzipStreamingAssetsThreaded, TheSingleWorkerExtractsTheFetchedBytes) {
@@ -86,8 +88,7 @@ TEST_F(UnzipStreamingAssetsThreaded, TheSingleWorkerExtractsTheFetchedBytes) {
     Outcome outcome;
     single.UnzipStreamingAssets("pack/data.zip", P("out"), outcome.Callback(), nullptr, nullptr);
     ASSERT_EQ(fetch->requests.size(), 1u);
-    EXPECT_EQ(fetch->requests[0].url, Helper::Util::GetStreamingAssetsURL("pack/data.zip"));
-    ExpectSingleAttemptTimeouts(fetch->requests[0].options);
+    ExpectSingleAttemptFetchOf(fetch->requests[0], "pack/data.zip");
     FinishWorkers();
     m_Frames.Step();
     EXPECT_EQ(outcome.Single(), (Answer{true, std::nullopt}));
@@ -142,9 +143,8 @@ TEST_F(UnzipStreamingAssetsThreaded, SharedWorkersDownloadNextToTheDestinationAn
     Outcome outcome;
     multi.UnzipStreamingAssets("pack/data.zip", P("out"), outcome.Callback(), nullptr, nullptr);
     ASSERT_EQ(fetch->requests.size(), 1u);
-    EXPECT_EQ(fetch->requests[0].url, Helper::Util::GetStreamingAssetsURL("pack/data.zip"));
+    ExpectSingleAttemptFetchOf(fetch->requests[0], "pack/data.zip");
     EXPECT_EQ(fetch->requests[0].path, P("out") + "/pack/data.zip");
-    ExpectSingleAttemptTimeouts(fetch->requests[0].options);
     FinishWorkers();
     EXPECT_TRUE(outcome.answers.empty());
     m_Frames.Step();

@@ -1,10 +1,11 @@
 // Manager.NetworkManager, its nested types, NetworkState and PlaybackManager
-// as a Lua script uses them, over a scripted transport, on the binding
-// fixture's state (every module bound, the binder's delegate types).
+// as a Lua script uses them, over the game connection tests' scripted
+// transport, on the binding fixture's state (every module bound, the
+// binder's delegate types).
 
+#include "client/gameserver/GameServerTestSupport.h"
 #include "startup/lua/binding/BindingTestSupport.h"
 
-#include "client/gameserver/Converter.h"
 #include "client/gameserver/NetworkManager.h"
 #include "client/gameserver/PlaybackManager.h"
 #include "foundation/manager/ManagerBuilder.h"
@@ -22,47 +23,11 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using GameServerTests::Bytes;
+using GameServerTests::FakeSocketClient;
+using GameServerTests::ServerFrame;
+using GameServerTests::Text;
 using Manager::NetworkManager;
-
-Bytes ServerFrame(uint8_t chkCode, uint16_t opcode, uint16_t errCode, const std::string& payload) {
-    Bytes frame(9 + payload.size());
-    Networking::Converter::WriteInt32(frame.data(), static_cast<int32_t>(frame.size()));
-    frame[4] = chkCode;
-    Networking::Converter::WriteUInt16(frame.data() + 5, opcode);
-    Networking::Converter::WriteUInt16(frame.data() + 7, errCode);
-    std::copy(payload.begin(), payload.end(), frame.begin() + 9);
-    return frame;
-}
-
-// The transport the scripts' connection gets: records sends, lets the test
-// report statuses and deliver bytes.
-class ScriptedClient final : public Networking::ISocketClient {
-public:
-    ScriptedClient(ConnectCallback onConnect, ReceiveCallback onReceive)
-        : OnConnect(std::move(onConnect)), OnReceive(std::move(onReceive)) {}
-    void Close() override { connected = false; }
-    void Connect(const std::string& h, int p, int t) override {
-        host = h;
-        port = p;
-        timeout = t;
-    }
-    bool Connected() override { return connected; }
-    void Reconnect() override {}
-    void Send(std::unique_ptr<Networking::IMessageData> data) override {
-        sent.emplace_back(data->Buffer().begin(), data->Buffer().begin() + data->Size());
-        Networking::CompleteMessage(std::move(data));
-    }
-    void Update() override {}
-
-    ConnectCallback OnConnect;
-    ReceiveCallback OnReceive;
-    bool connected = false;
-    std::string host;
-    int port = 0;
-    int timeout = 0;
-    std::vector<Bytes> sent;
-};
 
 class NetworkManagerBindingTest : public BindingTests::BindingTest {
 protected:
@@ -72,7 +37,7 @@ protected:
                                           Networking::ISocketClient::ReceiveCallback r)
                                        -> std::unique_ptr<Networking::ISocketClient> {
             madeType = type;
-            auto client = std::make_unique<ScriptedClient>(std::move(c), std::move(r));
+            auto client = std::make_unique<FakeSocketClient>(std::move(c), std::move(r), transportLog);
             transport = client.get();
             return client;
         });
@@ -83,7 +48,9 @@ protected:
     }
 
     KilnEngine::Ref<NetworkManager> network;
-    ScriptedClient* transport = nullptr;
+    // What the scripts' transports were asked to do.
+    std::shared_ptr<FakeSocketClient::Log> transportLog = std::make_shared<FakeSocketClient::Log>();
+    FakeSocketClient* transport = nullptr;
     NetworkManager::SocketType madeType = NetworkManager::SocketType::LegacySocket;
 };
 
@@ -118,20 +85,18 @@ TEST_F(NetworkManagerBindingTest, ScriptConnectsSendsAndReceivesThroughItsCallba
               "");
     ASSERT_NE(transport, nullptr);
     EXPECT_EQ(madeType, NetworkManager::SocketType::WebSocket);
-    EXPECT_EQ(transport->host, "ws://game.example/");
-    EXPECT_EQ(transport->timeout, 2500);
-    transport->connected = true;
-    transport->OnConnect(Networking::ConnectStatus::CONNECTED);
-    Bytes chunk = ServerFrame(4, 300, 7, std::string("hi\0there", 8));
-    transport->OnReceive(chunk.data(), static_cast<int>(chunk.size()));
+    EXPECT_EQ(transportLog->host, "ws://game.example/");
+    EXPECT_EQ(transportLog->timeoutMillis, 2500);
+    transport->Report(Networking::ConnectStatus::CONNECTED);
+    transport->Deliver(ServerFrame(4, 300, 7, Text(std::string("hi\0there", 8))));
     frames.Step();
     EXPECT_EQ(Result("return table.concat(got, '|')"), std::string("0:0:-1:0:|2:4:300:7:hi\0there", 28));
     EXPECT_EQ(Result("return #got[2]"), "18") << "the payload is a byte string with its zero byte";
 
     ASSERT_EQ(Run("nm:Send(1, 513, 'abc')\nnm:Send(2, 514, nil)"), "");
-    ASSERT_EQ(transport->sent.size(), 2u);
-    EXPECT_EQ(transport->sent[0], (Bytes{0, 0, 0, 10, 1, 2, 1, 'a', 'b', 'c'}));
-    EXPECT_EQ(transport->sent[1], (Bytes{0, 0, 0, 7, 2, 2, 2}));
+    ASSERT_EQ(transportLog->sent.size(), 2u);
+    EXPECT_EQ(transportLog->sent[0], (Bytes{0, 0, 0, 10, 1, 2, 1, 'a', 'b', 'c'}));
+    EXPECT_EQ(transportLog->sent[1], (Bytes{0, 0, 0, 7, 2, 2, 2}));
     EXPECT_EQ(Result("return tostring(nm:Connected())"), "true");
     ASSERT_EQ(Run("nm:Close()"), "");
     EXPECT_EQ(Result("return tostring(nm:Connected())"), "false");
@@ -144,7 +109,7 @@ TEST_F(NetworkManagerBindingTest, RecvAndDecompressTakeByteStrings) {
     EXPECT_EQ(Result("return Manager.NetworkManager.DecompressLuaBytes(zipped)"), "zip");
     EXPECT_NE(Result("return Manager.NetworkManager.DecompressLuaBytes('plain text')").find("error:"), std::string::npos);
 
-    const Bytes frame = ServerFrame(0, 9, 0, "replayed");
+    const Bytes frame = ServerFrame(0, 9, 0, Text("replayed"));
     lua_pushlstring(L, reinterpret_cast<const char*>(frame.data()), frame.size());
     lua_setglobal(L, "frame");
     ASSERT_EQ(Run("nm = Manager.NetworkManager.Instance\n"
