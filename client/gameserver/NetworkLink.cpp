@@ -16,20 +16,22 @@ namespace {
 // Bytes needed before a length prefix is read (the letter of the protocol:
 // a frame is looked at once more than 8 bytes are there).
 constexpr size_t kMinBytesToRead = 9;
+constexpr size_t kCacheLineBytes = 64;
+// The index of a read's worth of small frames.
+constexpr size_t kIndexPrefetchBytes = 8192;
 } // namespace
 
 NetworkLink::NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue)
     : m_Channel(std::move(channel)), m_Queue(std::move(queue)) {
-    // The spares and the cache trade places, the batch trades with the
-    // queue: sized once for the bound, none of them grows in steady traffic.
+    // Sized once: the spares never exceed their bound, and the batch trades
+    // places with the queue's vector.
     m_Spare.reserve(kMaxSpareRecords);
-    m_Cache.reserve(kMaxSpareRecords);
     m_Batch.reserve(RecvQueue::kReservedRecords);
 }
 
 NetworkLink::~NetworkLink() {
     if (m_Stream) m_Channel->OnRecvComplete(std::move(m_Stream));
-    for (auto* records : {&m_Cache, &m_Spare, &m_Batch})
+    for (auto* records : {&m_Spare, &m_Batch})
         for (auto& data : *records) m_Channel->OnRecvComplete(std::move(data));
 }
 
@@ -77,17 +79,17 @@ bool NetworkLink::Recycle(RecvQueue::Records& records) {
 }
 
 std::unique_ptr<ReceivedData> NetworkLink::TakeRecord() {
-    if (m_Cache.empty()) {
-        std::lock_guard<std::mutex> guard(m_SpareLock);
-        m_Cache.swap(m_Spare);
-    }
     std::unique_ptr<ReceivedData> data;
-    if (m_Cache.empty()) {
-        data = m_Channel->TakeReceived();
-    } else {
-        data = std::move(m_Cache.back());
-        m_Cache.pop_back();
+    {
+        // Last in, first out: the record delivered last is the one whose
+        // buffers are still in the caches; one lock per record (per read).
+        std::lock_guard<std::mutex> guard(m_SpareLock);
+        if (!m_Spare.empty()) {
+            data = std::move(m_Spare.back());
+            m_Spare.pop_back();
+        }
     }
+    if (!data) data = m_Channel->TakeReceived();
     data->set_Home(this);
     return data;
 }
@@ -116,6 +118,12 @@ std::span<uint8_t> NetworkLink::LendReceiveBuffer() {
         m_WaitingForRoom.store(false);
     }
     Reserve(m_StreamLength + kReadRoom);
+    // The main thread read this record's frame index when it last delivered
+    // it: claim those lines for writing now, while the read runs, instead of
+    // stalling on each of them while cutting.
+    const auto* indexBytes = reinterpret_cast<const char*>(m_Stream->FrameSlots(0));
+    const size_t indexLength = std::min(m_Stream->FrameSlotCount() * sizeof(RunFrame), kIndexPrefetchBytes);
+    for (size_t at = 0; at < indexLength; at += kCacheLineBytes) __builtin_prefetch(indexBytes + at, 1);
     uint8_t* room = m_Stream->Buffer().data() + m_StreamLength;
     m_LentAt = room;
     m_LentRoom = m_Stream->Buffer().size() - m_StreamLength;
@@ -151,8 +159,16 @@ void NetworkLink::Cut() {
     HeartbeatRecord& heartbeat = m_Channel->Heartbeat();
     const int32_t serverCode = heartbeat.ServerCode();
     size_t position = 0;
-    // Plain frames in a row at the start of the stream: one run record.
+    // Plain frames in a row at the start of the stream: one run record,
+    // their headers indexed in its frame slots (kept in locals while cutting).
     int32_t runFrames = 0;
+    RunFrame* slots = nullptr;
+    size_t slotCount = 0;
+    const auto takeSlots = [&] {
+        slots = m_Stream ? m_Stream->FrameSlots(0) : nullptr;
+        slotCount = m_Stream ? m_Stream->FrameSlotCount() : 0;
+    };
+    takeSlots();
     while (m_StreamLength - position >= kMinBytesToRead) {
         const uint8_t* frame = m_Stream->Buffer().data() + position;
         const int32_t length = Networking::Converter::ReadInt32(frame);
@@ -186,13 +202,18 @@ void NetworkLink::Cut() {
             Push(std::move(data));
             position = 0;
             runFrames = 0;
+            takeSlots();
             continue;
         }
         const uint16_t opcode = Networking::Converter::ReadUInt16(frame + 5);
         // The reply is timed here and still delivered like any frame.
         if (static_cast<int32_t>(opcode) == serverCode) heartbeat.OnReceived(opcode);
-        m_Stream->Frames().push_back(RunFrame{static_cast<uint32_t>(position), length, opcode,
-                                              Networking::Converter::ReadUInt16(frame + 7), frame[4]});
+        if (static_cast<size_t>(runFrames) == slotCount) {
+            slots = m_Stream->FrameSlots(slotCount + 1);
+            slotCount = m_Stream->FrameSlotCount();
+        }
+        slots[runFrames] = RunFrame{static_cast<uint32_t>(position), length, opcode,
+                                    Networking::Converter::ReadUInt16(frame + 7), frame[4]};
         ++runFrames;
         position += frameLength;
     }
@@ -202,9 +223,9 @@ void NetworkLink::Cut() {
 void NetworkLink::HandOver(size_t runBytes, int32_t frameCount, size_t restFrom) {
     std::unique_ptr<ReceivedData> run = std::move(m_Stream);
     const uint8_t* frames = run->Buffer().data();
+    run->FrameCount = frameCount;
     const RunFrame& first = run->Frames().front();
     run->State = NetworkState::Received;
-    run->FrameCount = frameCount;
     run->ChkCode = first.ChkCode;
     run->Opcode = first.Opcode;
     run->ErrCode = first.ErrCode;

@@ -19,8 +19,8 @@
 // its own, abandoned link: never the queue or the stream of the next one.
 //
 // The link reuses its own delivered records (Recycle, from the main thread,
-// a batch at a time), so a busy connection takes no lock per record and
-// allocates nothing once it has its working set. At most
+// a batch at a time), the last delivered first, so a busy connection keeps
+// a small working set in the caches and allocates nothing once it has it. At most
 // kMaxRecordsInFlight records wait in the queue or in delivery: beyond that
 // a lending transport gets no room, so it stops reading until the main
 // thread has handed records back and resumed it (Recycle says when).
@@ -121,7 +121,7 @@ private:
     const std::shared_ptr<NetworkChannel> m_Channel;
     const std::shared_ptr<RecvQueue> m_Queue;
 
-    // Guards the stream, the inflater, the batch and the cache; transports
+    // Guards the stream, the inflater and the batch; transports
     // deliver one chunk at a time, so it is never contended in practice.
     mutable std::mutex m_Lock;
     std::unique_ptr<ReceivedData> m_Stream;
@@ -131,8 +131,6 @@ private:
     size_t m_LentRoom = 0;
     PayloadInflater m_Inflater;
     RecvQueue::Records m_Batch;
-    // Records the cutting side took from the spares in one go.
-    RecvQueue::Records m_Cache;
 
     // The main thread's side: written per recycled batch, apart from the
     // cutting side's fields.

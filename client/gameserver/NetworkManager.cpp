@@ -259,8 +259,8 @@ void NetworkManager::Offer(int32_t state, uint8_t chkCode, int32_t opcode, int32
 
 void NetworkManager::DeliverRun(const ReceivedData& data, uint64_t generation) {
     const uint8_t* frames = data.Buffer().data();
-    const std::vector<RunFrame>& index = data.Frames();
-    const auto count = static_cast<size_t>(data.FrameCount);
+    const std::span<const RunFrame> index = data.Frames();
+    const size_t count = index.size();
     // The headers were read while cutting: the delivery only lends payloads,
     // so the frames' bytes stay where the transport's thread wrote them.
     while (m_FrameAt < count) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Manager {
@@ -32,9 +33,13 @@ struct RunFrame {
     uint8_t ChkCode = 0;
 };
 
-class ReceivedData final : public Networking::IMessageData {
+// Cache-line aligned: the transport's thread fills one record while the
+// main thread reads and clears its neighbours.
+class alignas(64) ReceivedData final : public Networking::IMessageData {
 public:
     static constexpr int32_t INITIAL_BUFFER_LENGTH = 2048;
+    // Frame slots a run record starts with once it carries a run.
+    static constexpr size_t MIN_FRAME_SLOTS = 64;
 
     // NetworkState::Received for a frame, Connected/Disconnected for a status.
     int32_t State = NetworkState::Received;
@@ -68,14 +73,21 @@ public:
     void EnsureRunBuffer(size_t length) {
         if (m_Buffer.size() < length) m_Buffer = std::vector<uint8_t>(std::max(length, m_Buffer.size() * 3 / 2));
     }
-    // The run's frames, in order (FrameCount of them); its capacity is kept
-    // across uses like the buffer's.
-    std::vector<RunFrame>& Frames() noexcept { return m_Frames; }
-    const std::vector<RunFrame>& Frames() const noexcept { return m_Frames; }
+    // The run's frames, in order.
+    std::span<const RunFrame> Frames() const noexcept {
+        return {m_FrameSlots.data(), static_cast<size_t>(std::max(FrameCount, 0))};
+    }
+    // Room for at least `count` frame entries, those in it kept; grows by
+    // half at least and is kept across uses like the buffer.
+    RunFrame* FrameSlots(size_t count) {
+        if (m_FrameSlots.size() < count)
+            m_FrameSlots.resize(std::max({count, m_FrameSlots.size() * 3 / 2, MIN_FRAME_SLOTS}));
+        return m_FrameSlots.data();
+    }
+    size_t FrameSlotCount() const noexcept { return m_FrameSlots.size(); }
 
-    // Fields back to a fresh record's; the buffer and Complete stay.
+    // Fields back to a fresh record's; the buffers and Complete stay.
     void Clear() noexcept {
-        m_Frames.clear();
         State = NetworkState::Received;
         ChkCode = 0;
         Opcode = 0;
@@ -92,7 +104,7 @@ public:
 
 private:
     std::vector<uint8_t> m_Buffer;
-    std::vector<RunFrame> m_Frames;
+    std::vector<RunFrame> m_FrameSlots;
     int32_t m_Size = 0;
     CompleteCallback m_Complete;
     const void* m_Home = nullptr;

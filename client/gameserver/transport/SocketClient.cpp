@@ -123,6 +123,9 @@ void SocketClient::OnConnect(uint64_t generation, const boost::system::error_cod
     m_LargeRecord.reset();
     m_LargeOffset = 0;
     m_Status = ConnectStatus::CONNECTED;
+    // Reads made straight from a completion must not block the I/O thread.
+    boost::system::error_code ignored;
+    m_Socket->non_blocking(true, ignored);
     SetConnectResult(ConnectStatus::CONNECTED, noted);
     CallRecv(generation);
 }
@@ -263,24 +266,30 @@ void SocketClient::OnSend(uint64_t generation, const boost::system::error_code& 
     CallSend();
 }
 
+bool SocketClient::PrepareRead(uint64_t generation) {
+    uint8_t* into = m_RecvBuffer.data();
+    size_t room = m_RecvBuffer.size();
+    if (m_RecvSource) {
+        const std::span<uint8_t> lent = m_RecvSource();
+        if (lent.empty()) {
+            HoldReceive(generation);
+            return false;
+        }
+        into = lent.data();
+        room = std::min(lent.size(), static_cast<size_t>(BUFFER_LENGTH));
+    }
+    m_ReadInto = into;
+    m_ReadRoom = room;
+    return true;
+}
+
 void SocketClient::CallRecv(uint64_t generation) {
     std::lock_guard<std::recursive_mutex> lock(m_Locker);
     // A Connect between the last receive and now owns the socket: its own completion starts receiving.
     if (!m_Socket || generation != m_Generation) return;
     try {
-        uint8_t* into = m_RecvBuffer.data();
-        size_t room = m_RecvBuffer.size();
-        if (m_RecvSource) {
-            const std::span<uint8_t> lent = m_RecvSource();
-            if (lent.empty()) {
-                HoldReceive(generation);
-                return;
-            }
-            into = lent.data();
-            room = std::min(lent.size(), static_cast<size_t>(BUFFER_LENGTH));
-        }
-        m_ReadInto = into;
-        m_Socket->async_read_some(boost::asio::buffer(into, room),
+        if (!PrepareRead(generation)) return;
+        m_Socket->async_read_some(boost::asio::buffer(m_ReadInto, m_ReadRoom),
                                   [this, generation](const boost::system::error_code& error, size_t received) {
                                       OnRecv(generation, error, received);
                                   });
@@ -311,8 +320,12 @@ void SocketClient::ResumeReceive() {
     m_ResumeTimer.cancel();
 }
 
-void SocketClient::OnRecv(uint64_t generation, const boost::system::error_code& error, size_t received) {
-    {
+void SocketClient::OnRecv(uint64_t generation, boost::system::error_code error, size_t received) {
+    // Bytes already waiting in the socket are read at once, up to
+    // kReadsPerTurn reads, instead of each through a new asynchronous read
+    // (which polls the reactor in between); sends and timers wait at most
+    // that long for the I/O thread.
+    for (int reads = 1;; ++reads) {
         std::lock_guard<std::recursive_mutex> lock(m_Locker);
         if (!m_Socket || !m_SocketConnected || generation != m_Generation) return;
         // A peer close arrives as end-of-file: stop as for any failure.
@@ -328,6 +341,18 @@ void SocketClient::OnRecv(uint64_t generation, const boost::system::error_code& 
             Stop();
             return;
         }
+        if (reads == kReadsPerTurn) break;
+        // The callback may have stopped the connection.
+        if (!m_Socket || generation != m_Generation) return;
+        try {
+            if (!PrepareRead(generation)) return;
+            received = m_Socket->read_some(boost::asio::buffer(m_ReadInto, m_ReadRoom), error);
+        } catch (const std::exception& failure) {
+            KilnEngine::Debug::LogError(std::string("SocketClient.OnRecv, Exception:") + failure.what());
+            Stop();
+            return;
+        }
+        if (error == boost::asio::error::would_block || error == boost::asio::error::try_again) break;
     }
     CallRecv(generation);
 }

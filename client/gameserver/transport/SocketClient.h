@@ -8,9 +8,11 @@
 // the frames behind it. Every stop (Close, peer close, a failed or empty
 // send or receive) returns to NONE without a status report.
 //
-// With a receive buffer source each read lands straight in the room the
-// source lends (at most BUFFER_LENGTH bytes of it); an empty lend parks
-// reading on an idle timer until ResumeReceive cancels it.
+// A completed read is followed by direct reads while the socket has bytes
+// (kReadsPerTurn at most), so a busy stream costs no trip through the I/O
+// loop per read. With a receive buffer source each read lands straight in
+// the room the source lends (at most BUFFER_LENGTH bytes of it); an empty
+// lend parks reading on an idle timer until ResumeReceive cancels it.
 //
 // Both callbacks run while the transport's lock is held (it is recursive, so
 // a callback may call Connected() or Send()); never destroy the transport
@@ -38,6 +40,8 @@ namespace Networking {
 class SocketClient final : public ISocketClient {
 public:
     static constexpr int BUFFER_LENGTH = 16384;
+    // Reads in a row from one completion while the socket has bytes.
+    static constexpr int kReadsPerTurn = 16;
 
     static constexpr const char* kConnectException = "SocketClient.Connect, Exception:";
     static constexpr const char* kBeginConnectException = "SocketClient.Connect, BeginConnect, Exception:{0}";
@@ -82,12 +86,16 @@ private:
     void FillSendBuffer();
     void OnSend(uint64_t generation, const boost::system::error_code& error, size_t sent);
     void CallRecv(uint64_t generation);
-    void OnRecv(uint64_t generation, const boost::system::error_code& error, size_t received);
+    void OnRecv(uint64_t generation, boost::system::error_code error, size_t received);
+    // Caller holds the lock: where the next read goes (m_ReadInto,
+    // m_ReadRoom); false when no room was lent (reading is then held back).
+    bool PrepareRead(uint64_t generation);
     // No room lent: waits for ResumeReceive (or a Stop) without a read.
     void HoldReceive(uint64_t generation);
 
-    // Declared first so it outlives every socket made on it.
-    boost::asio::io_context m_Io;
+    // Declared first so it outlives every socket made on it. Run by one
+    // thread only, which lets it queue its own completions without a lock.
+    boost::asio::io_context m_Io{1};
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_Work;
     std::thread m_IoThread;
 
@@ -102,6 +110,7 @@ private:
     ReceiveBufferSource m_RecvSource;
     // Where the pending read puts its bytes (m_RecvBuffer or lent room).
     uint8_t* m_ReadInto = nullptr;
+    size_t m_ReadRoom = 0;
     bool m_RecvHeld = false;
     // Never expires: its wait ends only by cancel (ResumeReceive, Stop).
     boost::asio::steady_timer m_ResumeTimer;

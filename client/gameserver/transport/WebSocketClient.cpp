@@ -227,6 +227,7 @@ void WebSocketClient::OnConnectDone(const std::shared_ptr<WebSocketSession>& ses
         session->CloseAsync(kNormalClosure, CLOSE_STATUS);
         return;
     }
+    session->MarkConnected();
     if (m_onConnect) {
         try {
             m_onConnect(ConnectStatus::CONNECTED);
@@ -259,7 +260,8 @@ void WebSocketClient::Close() {
 
 bool WebSocketClient::Connected() {
     std::lock_guard<std::mutex> lock(m_lockObj);
-    return m_websocket && m_websocket->IsOpen();
+    // An open that came after its time-out was reported is being closed, never connected.
+    return m_websocket && m_websocket->IsOpen() && m_websocket->ReportedConnected();
 }
 
 void WebSocketClient::Reconnect() {

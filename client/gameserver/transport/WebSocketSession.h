@@ -71,6 +71,9 @@ public:
 
     // Whether this session has reported its connect outcome (set once).
     bool MarkReported() { return !m_Reported.exchange(true); }
+    // The outcome reported was CONNECTED (not a time-out the open came after).
+    void MarkConnected() { m_ReportedConnected = true; }
+    bool ReportedConnected() const { return m_ReportedConnected.load(); }
 
 private:
     struct Streams;
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<Streams> m_Streams;
     std::atomic<State> m_State{State::Connecting};
     std::atomic<bool> m_Reported{false};
+    std::atomic<bool> m_ReportedConnected{false};
     bool m_CloseStarted = false;
     Completion m_OnConnected;
     ReadHandler m_OnRead;

@@ -79,7 +79,6 @@ TEST_F(SocketClientThreaded, ReadsIntoLentRoomAndHoldsBackWhileNoneIsLent) {
     std::atomic<bool> refuse{false};
     std::atomic<int> refusals{0};
     std::atomic<int> outside{0};
-    std::atomic<int> asks{0};
     const Networking::ISocketClient::ReceiveCallback record = m_Probe.OnReceive();
     // The client reads into `room`: it goes before the locals, whatever way the test ends.
     struct ClientReset {
@@ -91,7 +90,6 @@ TEST_F(SocketClientThreaded, ReadsIntoLentRoomAndHoldsBackWhileNoneIsLent) {
         record(bytes, count);
     });
     EXPECT_TRUE(m_Client->SetReceiveBufferSource([&]() -> std::span<uint8_t> {
-        ++asks;
         if (!refuse) return room;
         ++refusals;
         return {};
@@ -104,16 +102,16 @@ TEST_F(SocketClientThreaded, ReadsIntoLentRoomAndHoldsBackWhileNoneIsLent) {
     EXPECT_EQ(outside, 0);
     for (int chunk : m_Probe.Chunks()) EXPECT_LE(chunk, static_cast<int>(room.size()));
 
-    // Each read asks first: the read after the last chunk already has its
-    // room, so it takes one more write; the one after that is held back.
-    ASSERT_TRUE(Eventually([&] { return asks.load() == static_cast<int>(m_Probe.Chunks().size()) + 1; }));
+    // Held back at the first read that finds no room: the one in flight
+    // may still take the next write.
     refuse = true;
     const std::vector<uint8_t> second = Pattern(10, 2);
     m_Server.Write(second);
     ASSERT_TRUE(Eventually([&] { return refusals.load() == 1; }));
+    const size_t readBeforeHold = m_Probe.Received().size();
     const std::vector<uint8_t> third = Pattern(3000, 3);
     m_Server.Write(third);
-    EXPECT_EQ(m_Probe.Received().size(), first.size() + second.size()) << "nothing read while held back";
+    EXPECT_EQ(m_Probe.Received().size(), readBeforeHold) << "nothing read while held back";
     EXPECT_TRUE(m_Client->Connected());
 
     refuse = false;
