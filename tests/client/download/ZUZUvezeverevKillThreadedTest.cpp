@@ -31,6 +31,7 @@ constexpr const char* kChildBaseEnv = "KILN_DOWNLOAD_CHILD_BASE";
 constexpr const char* kChildDirEnv = "KILN_DOWNLOAD_CHILD_DIR";
 constexpr const char* kManifestName = "manifest.txt";
 constexpr const char* kChildTest = "ZUZUvezeverevKillChild.DISABLED_RunBatch";
+constexpr auto kChildStartTimeout = std::chrono::seconds(60);
 
 struct Entry {
     std::string name;
@@ -165,12 +166,21 @@ TEST_F(ZUZUvezeverevKillThreaded, KilledAtRandomPointsThenACleanRunEndsWithEvery
     std::uniform_int_distribution<int> delayMs(20, 600);
     int killed = 0;
     for (int round = 0; round < kKills; ++round) {
+        const size_t requestsBefore = server.RequestCount();
         const pid_t child = SpawnChild();
         ASSERT_GT(child, 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs(random));
         int status = 0;
         pid_t ended = 0;
-        while (std::chrono::steady_clock::now() < deadline && (ended = ::waitpid(child, &status, WNOHANG)) == 0)
+        // The random point counts from the child's first request: starting a
+        // process (slow under the sanitizers or a loaded machine) is no part
+        // of the batch.
+        const auto startDeadline = std::chrono::steady_clock::now() + kChildStartTimeout;
+        while (server.RequestCount() == requestsBefore && std::chrono::steady_clock::now() < startDeadline &&
+               (ended = ::waitpid(child, &status, WNOHANG)) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs(random));
+        while (ended == 0 && std::chrono::steady_clock::now() < deadline &&
+               (ended = ::waitpid(child, &status, WNOHANG)) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (ended == 0) {
             ::kill(child, SIGKILL);
