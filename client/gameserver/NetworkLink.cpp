@@ -19,6 +19,7 @@ constexpr size_t kMinBytesToRead = 9;
 constexpr size_t kCacheLineBytes = 64;
 // The index of a read's worth of small frames.
 constexpr size_t kIndexPrefetchBytes = 8192;
+constexpr size_t kIndexedFrameBytes = 64;
 } // namespace
 
 NetworkLink::NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue)
@@ -61,8 +62,8 @@ size_t NetworkLink::SpareRecords() const {
 
 bool NetworkLink::Recycle(RecvQueue::Records& records) {
     if (records.empty()) return false;
+    const size_t count = records.size();
     for (auto& data : records) data->Clear();
-    m_InFlight.fetch_sub(records.size());
     {
         std::lock_guard<std::mutex> guard(m_SpareLock);
         for (auto& data : records) {
@@ -74,6 +75,9 @@ bool NetworkLink::Recycle(RecvQueue::Records& records) {
         }
     }
     records.clear();
+    // Counted back only once they are spares: room lent on the strength of
+    // this count always finds a record for the next stream.
+    m_InFlight.fetch_sub(count);
     // Pairs with LendReceiveBuffer: one of the two sees the other's write.
     return m_WaitingForRoom.load() && m_WaitingForRoom.exchange(false);
 }
@@ -100,6 +104,9 @@ void NetworkLink::Reserve(size_t length) {
         m_StreamLength = 0;
     }
     std::vector<uint8_t>& buffer = m_Stream->Buffer();
+    // The index is reserved with the buffer, for frames of kIndexedFrameBytes
+    // on average: frames at least that long never grow it while cutting.
+    m_Stream->FrameSlots(std::max(length, buffer.size()) / kIndexedFrameBytes);
     if (buffer.size() >= length) return;
     // Grows by half at least, so a frame arriving in many reads is copied
     // a bounded number of times.
