@@ -104,15 +104,16 @@ void NetworkLink::Reserve(size_t length) {
         m_StreamLength = 0;
     }
     std::vector<uint8_t>& buffer = m_Stream->Buffer();
+    if (buffer.size() < length) {
+        // Grows by half at least, so a frame arriving in many reads is
+        // copied a bounded number of times.
+        std::vector<uint8_t> larger(std::max({length, kStreamBufferBytes, buffer.size() + buffer.size() / 2}));
+        if (m_StreamLength > 0) std::memcpy(larger.data(), buffer.data(), m_StreamLength);
+        m_Stream->set_Buffer(std::move(larger));
+    }
     // The index is reserved with the buffer, for frames of kIndexedFrameBytes
     // on average: frames at least that long never grow it while cutting.
-    m_Stream->FrameSlots(std::max(length, buffer.size()) / kIndexedFrameBytes);
-    if (buffer.size() >= length) return;
-    // Grows by half at least, so a frame arriving in many reads is copied
-    // a bounded number of times.
-    std::vector<uint8_t> larger(std::max({length, kStreamBufferBytes, buffer.size() + buffer.size() / 2}));
-    if (m_StreamLength > 0) std::memcpy(larger.data(), buffer.data(), m_StreamLength);
-    m_Stream->set_Buffer(std::move(larger));
+    m_Stream->FrameSlots(m_Stream->Buffer().size() / kIndexedFrameBytes);
 }
 
 std::span<uint8_t> NetworkLink::LendReceiveBuffer() {
