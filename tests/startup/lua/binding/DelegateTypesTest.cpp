@@ -153,7 +153,9 @@ TEST_F(DelegateTypes, ALuaFunctionAsEachTypeIsCalledWithItsArgumentsAndLuaUtilRe
         lua_pop(L, 1);
         EXPECT_EQ(Result("return seen"), c.expected);
         EXPECT_EQ(released, 1);
-        if (std::string(c.luaName) == "System.Func_bool") EXPECT_EQ(Result("return returned"), "returned true");
+        if (std::string(c.luaName) == "System.Func_bool") {
+            EXPECT_EQ(Result("return returned"), "returned true");
+        }
         state->Collect();
         EXPECT_EQ(state->LiveReferenceCount(), before) << "the function's reference is let go of";
     }
