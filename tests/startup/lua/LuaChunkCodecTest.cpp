@@ -126,8 +126,11 @@ TEST(LuaChunkCodec, GunzipRefusesDamagedCutAndTrailedStreamsAndReadsConcatenated
     twice.insert(twice.end(), gz.begin(), gz.end());
     ASSERT_EQ(LuaChunkCodec::Gunzip(twice, out), plain.size() * 2);
 
-    std::vector<uint8_t> damagedCrc = gz;
-    damagedCrc[damagedCrc.size() - 6] ^= 0xFF;
+    // One byte of the CRC (the trailer's first four bytes) flipped.
+    ASSERT_GE(gz.size(), 18u);
+    std::vector<uint8_t> damagedCrc(gz.begin(), gz.end() - 6);
+    damagedCrc.push_back(static_cast<uint8_t>(gz[gz.size() - 6] ^ 0xFF));
+    damagedCrc.insert(damagedCrc.end(), gz.end() - 5, gz.end());
     std::vector<uint8_t> trailed = gz;
     trailed.push_back(0);
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> bad = {
