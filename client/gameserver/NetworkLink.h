@@ -20,10 +20,10 @@
 //
 // The link reuses its own delivered records (Recycle, from the main thread,
 // a batch at a time), the last delivered first, so a busy connection keeps
-// a small working set in the caches and allocates nothing once it has it. At most
-// kMaxRecordsInFlight records wait in the queue or in delivery: beyond that
-// a lending transport gets no room, so it stops reading until the main
-// thread has handed records back and resumed it (Recycle says when).
+// a small working set in the caches and allocates nothing once it has it.
+// At most kMaxRecordsInFlight records wait in the queue or in delivery:
+// beyond that a lending transport gets no room, so it stops reading until
+// the main thread has handed records back and resumed it (Recycle says when).
 //
 // A length prefix below RECV_HEADER_LENGTH or above the channel's maximum
 // can never be cut: the link logs why, drops everything it receives from
