@@ -3,6 +3,8 @@
 // record what is written, and a catch log that keeps every text. Each one
 // installs itself while it lives and puts the default back when it goes.
 
+#include "support/CatchLogRecorder.h"
+
 #include "foundation/seams/CatchLog.h"
 #include "foundation/seams/ServerTimeSettings.h"
 #include "foundation/seams/WebGet.h"
@@ -96,21 +98,7 @@ public:
     std::vector<int32_t> written;
 };
 
-class RecordingCatchLog final : public Foundation::Seams::ICatchLog {
-public:
-    void DoCatchLog(const std::string& message) override {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        m_Messages.push_back(message);
-    }
-    std::vector<std::string> Messages() const {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        return m_Messages;
-    }
-
-private:
-    mutable std::mutex m_Lock;
-    std::vector<std::string> m_Messages;
-};
+using RecordingCatchLog = KilnTests::CatchLogRecorder;
 
 // Installs the three fakes for one test.
 struct SeamFakes {
