@@ -48,7 +48,7 @@ platform="Android/default"
 app_version="1.0.0"
 packaged_hot="1"
 next_hot="2"
-frames_limit=600
+frames_limit=1800
 
 run="${KILN_RUN_DIR:-$root/run/demo}"
 [ "$fresh" = 1 ] && rm -rf "$run"
@@ -84,6 +84,18 @@ cfg_version="demo-$(date +%s%N)"
 "$bin/kiln-pack" --src "$stage/hot" --out "$pack/$next_hot" --app-version "$app_version" \
   --hot-version "$next_hot" --cfg-version "$cfg_version" --previous "$pack/$packaged_hot/files.bin" --sign-key "$keys/hotfiles.pem" --quiet
 
+# The versions stay 1 and 2 whatever the sample game holds, and a client
+# whose content is at version 2 fetches nothing: when the packed lists differ
+# from the last run's (the game's files changed), the run starts over.
+for list in "$packaged_hot" "$next_hot"; do
+  if [ -f "$run/last-files.$list.bin" ] && ! cmp -s "$run/last-files.$list.bin" "$pack/$list/files.bin"; then
+    echo "demo: the sample game changed since the last run; starting over"
+    rm -rf "$run/data"
+    break
+  fi
+done
+for list in "$packaged_hot" "$next_hot"; do cp "$pack/$list/files.bin" "$run/last-files.$list.bin"; done
+
 mkdir -p "$streaming"
 cp "$root/content/streaming/channel.json" "$streaming/"
 cp -R "$pack/$packaged_hot/." "$streaming/"
@@ -117,6 +129,7 @@ done
 echo "demo: kiln-devserver listening on $url"
 # "kiln-devserver game server on tcp://127.0.0.1:P and ws://127.0.0.1:W"
 game_line="$(sed -n 's/^kiln-devserver game server on //p' "$run/devserver.out")"
+[ -n "$game_line" ] || { echo "demo: kiln-devserver printed no game server address" >&2; exit 2; }
 if [ "$websocket" = 1 ]; then
   game_server="${game_line##* and }/game"
 else

@@ -59,8 +59,9 @@ public:
     // A stream record's buffer at least: a read's room and the incomplete
     // frame that waits in front of it.
     static constexpr size_t kStreamBufferBytes = 2 * kReadRoom;
-    // Records queued or being delivered at most before a lending transport
-    // is held back (about a megabyte of plain frames).
+    // Records queued or being delivered before a lending transport is held
+    // back (about a megabyte of plain frames). Checked before each read, so
+    // one read of many small gzip frames, a record each, can pass it.
     static constexpr size_t kMaxRecordsInFlight = 64;
     // Delivered records kept for reuse at most (transports that don't lend
     // are never held back); the rest go back to the connection's pool.

@@ -20,7 +20,8 @@ class RecvQueue {
 public:
     using Records = std::vector<std::unique_ptr<ReceivedData>>;
     // Room every vector that trades places with the queue's starts with:
-    // more than a lending transport ever has out.
+    // more than a lending transport has out in steady traffic (a read of
+    // many small gzip frames can add more; the vector grows then).
     static constexpr size_t kReservedRecords = 256;
 
     RecvQueue() { m_Records.reserve(kReservedRecords); }

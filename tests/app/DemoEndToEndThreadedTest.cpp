@@ -7,6 +7,7 @@
 // server has received telemetry.
 
 #include "app/devserver/DevServerTestClient.h"
+#include "app/devserver/GameServer.h"
 
 #include "app/pack/HotFileList.h"
 
@@ -66,6 +67,7 @@ constexpr const char* kAppVersion = "1.0.0";
 constexpr const char* kPackagedHot = "1";
 constexpr const char* kNextHot = "2";
 constexpr const char* kGameDone = ": done, quitting";
+constexpr int kFrameLimit = 3000;
 constexpr const char* kGameEcho = "[game] game server: echo of opcode 100 (error code 0): hello from the sample game";
 // Generous: the sanitizer builds run the children several times slower.
 constexpr auto kChildTimeout = std::chrono::seconds(240);
@@ -157,6 +159,14 @@ std::map<std::string, App::Pack::HotFileEntry> ListOf(const fs::path& file) {
              std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), file.string()))
         entries[entry.path] = std::move(entry);
     return entries;
+}
+
+// The client's last line says how many frames ran: fewer than the limit
+// when the game quit it.
+bool QuitByTheGame(const std::string& output) {
+    static const std::regex ran("kiln-client: ran ([0-9]+) frames, exit code 0");
+    std::smatch match;
+    return std::regex_search(output, match, ran) && std::stoi(match[1]) < kFrameLimit;
 }
 
 std::string Trimmed(std::string text) {
@@ -283,15 +293,14 @@ protected:
     struct ClientRun {
         std::optional<int> code;
         std::string output;
-        bool stopped = false; // asked to stop rather than ended by the game
     };
 
-    // One start of the client, which the game ends by itself; once its
-    // output shows `stopWhen` (if given) the client is asked to stop as
-    // Ctrl-C would.
+    // One start of the client, which the game ends by itself well inside
+    // the frame limit; once its output shows `stopWhen` (if given) the
+    // client is asked to stop as Ctrl-C would.
     ClientRun RunClient(const std::string& log, const std::string& stopWhen = {}) {
         Child client({kClientExe, "--boot", Path("boot.json").string(), "--streaming", Path("streaming").string(),
-                      "--data", Path("data").string(), "--fps", "60"},
+                      "--data", Path("data").string(), "--fps", "60", "--frames", std::to_string(kFrameLimit)},
                      Path(log));
         ClientRun run;
         if (!client.Started()) return run;
@@ -306,7 +315,6 @@ protected:
         }
         run.code = client.Poll();
         run.output = ReadFile(Path(log));
-        run.stopped = asked;
         return run;
     }
 
@@ -370,7 +378,7 @@ TEST_F(DemoEndToEndThreaded, FirstStartDownloadsTheHotUpdateAndTheSecondFindsItC
     EXPECT_NE(first.output.find(kGameEcho), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("[game] game server: heartbeat answered in"), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("[game] OnApplicationQuit after"), std::string::npos) << first.output;
-    EXPECT_FALSE(first.stopped) << "the game quits the client by itself\n" << first.output;
+    EXPECT_TRUE(QuitByTheGame(first.output)) << "the game quits the client by itself\n" << first.output;
     for (const App::Pack::HotFileEntry& entry : changed) {
         EXPECT_EQ(System::Security::Hash::Md5File(Path("data/patch/" + entry.path)).value_or("missing"), entry.md5)
             << entry.path;
@@ -388,9 +396,29 @@ TEST_F(DemoEndToEndThreaded, FirstStartDownloadsTheHotUpdateAndTheSecondFindsItC
     EXPECT_NE(second.output.find(kGameDone), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("[game] game server: connecting to " + gameWs), std::string::npos) << second.output;
     EXPECT_NE(second.output.find(kGameEcho), std::string::npos) << second.output;
-    EXPECT_FALSE(second.stopped) << second.output;
+    EXPECT_TRUE(QuitByTheGame(second.output)) << second.output;
 
     EXPECT_GT(TelemetryCount(), 0);
+}
+
+TEST_F(DemoEndToEndThreaded, AGameServerThatCannotBeReachedEndsTheRunWithExitCodeOne) {
+    ASSERT_NO_FATAL_FAILURE(LayOut());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    // A port nothing listens on: the one of a game server stopped at once.
+    uint16_t closedPort = 0;
+    {
+        App::DevServer::GameServer stopped;
+        stopped.Start();
+        closedPort = stopped.TcpPort();
+        stopped.Stop();
+    }
+    WriteConfiguration("tcp://127.0.0.1:" + std::to_string(closedPort));
+
+    const ClientRun run = RunClient("client-unreachable.log");
+    ASSERT_TRUE(run.code) << run.output;
+    EXPECT_EQ(*run.code, 1) << run.output;
+    EXPECT_NE(run.output.find("[game] game server: could not connect"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("done, quitting with exit code 1"), std::string::npos) << run.output;
 }
 
 TEST_F(DemoEndToEndThreaded, AHotListWhoseSignatureDoesNotMatchIsRefusedWithTheAlert) {

@@ -7,13 +7,12 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <regex>
 #include <optional>
@@ -59,24 +58,32 @@ std::optional<std::pair<uint16_t, uint16_t>> GamePortsOf(const std::string& prin
 }
 
 // One frame to the game server over TCP and the frame it sends back, as
-// text: "<opcode> <error code> <payload>"; "" when nothing came back.
+// text: "<opcode> <error code> <payload>"; "" when nothing came back within
+// the time-out.
 std::string EchoOverTcp(uint16_t port, uint16_t opcode, const std::string& payload) {
     using Tcp = boost::asio::ip::tcp;
+    constexpr int kTimeoutMillis = 3000;
     boost::asio::io_context io;
     Tcp::socket socket(io);
     boost::system::error_code error;
     socket.connect(Tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port), error);
     if (error) return "";
-    const timeval timeout{3, 0};
-    setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     const auto length = static_cast<uint32_t>(payload.size() + 7);
     std::string frame{static_cast<char>(length >> 24), static_cast<char>(length >> 16), static_cast<char>(length >> 8),
                       static_cast<char>(length),       '\0', static_cast<char>(opcode >> 8), static_cast<char>(opcode)};
     frame += payload;
     boost::asio::write(socket, boost::asio::buffer(frame), error);
-    std::string reply(9 + payload.size(), '\0');
-    boost::asio::read(socket, boost::asio::buffer(reply), error);
     if (error) return "";
+    // poll bounds each wait; a blocking read would wait for ever.
+    std::string reply(9 + payload.size(), '\0');
+    size_t got = 0;
+    while (got < reply.size()) {
+        pollfd ready{socket.native_handle(), POLLIN, 0};
+        if (::poll(&ready, 1, kTimeoutMillis) != 1) return "";
+        const ssize_t n = ::recv(socket.native_handle(), reply.data() + got, reply.size() - got, 0);
+        if (n <= 0) return "";
+        got += static_cast<size_t>(n);
+    }
     const auto byte = [&reply](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(reply[at])); };
     return std::to_string(byte(5) << 8 | byte(6)) + " " + std::to_string(byte(7) << 8 | byte(8)) + " " +
            reply.substr(9);
@@ -117,14 +124,24 @@ TEST(DevServerToolThreaded, TheGameServerRunsBesideOnTheGivenPortsUnlessTurnedOf
     EXPECT_EQ(echo, "100 0 hello");
     EXPECT_EQ(EchoOverTcp(ports->first, 100, "after"), "") << "the game server stops with the tool";
 
-    // Ports as given: the ones just freed are free again.
-    const ToolRun fixed = RunTool({"--root", folder.Path(), "--game-port", std::to_string(ports->first),
-                                   "--game-ws-port=" + std::to_string(ports->second)},
-                                  [&](const std::string& printed) {
-                                      const auto again = GamePortsOf(printed);
-                                      EXPECT_TRUE(again && *again == *ports) << printed;
-                                  });
-    EXPECT_EQ(fixed.code, DevServerTool::kExitSuccess) << fixed.err;
+    // Ports as given. Free ones are found by a run on any ports; another
+    // program may take one in between, so a port in use tries again.
+    bool fixedServed = false;
+    for (int attempt = 0; attempt < 3 && !fixedServed; ++attempt) {
+        std::optional<std::pair<uint16_t, uint16_t>> free;
+        RunTool({"--root", folder.Path()}, [&](const std::string& printed) { free = GamePortsOf(printed); });
+        ASSERT_TRUE(free);
+        const ToolRun fixed = RunTool({"--root", folder.Path(), "--game-port", std::to_string(free->first),
+                                       "--game-ws-port=" + std::to_string(free->second)},
+                                      [&](const std::string& printed) {
+                                          const auto given = GamePortsOf(printed);
+                                          EXPECT_TRUE(given && *given == *free) << printed;
+                                          fixedServed = true;
+                                      });
+        if (!fixedServed) EXPECT_NE(fixed.err.find("in use"), std::string::npos) << fixed.err;
+        else EXPECT_EQ(fixed.code, DevServerTool::kExitSuccess) << fixed.err;
+    }
+    EXPECT_TRUE(fixedServed);
 
     bool printedGame = true;
     const ToolRun off = RunTool({"--root", folder.Path(), "--no-game"},

@@ -2,7 +2,7 @@
 -- engine's own class when the binding registry offers it and otherwise the
 -- Lua run time's nearest equivalent, so the game runs on every client build:
 --   Log(text)             KilnEngine.Debug.Log, else print
---   Quit()                KilnEngine.Application.Quit, else the frame limit
+--   Quit(exitCode)        KilnEngine.Application.Quit, else the frame limit
 --                         the client was started with ends the run
 --   ReadText(path, done)  the text asset through the asset manager, else
 --                         done(nil); a load that fails for good may call
@@ -34,10 +34,11 @@ function host.Log(text)
     end
 end
 
-function host.Quit()
+-- Quit(exitCode): 0 when nothing is given.
+function host.Quit(exitCode)
     local quit = Find("KilnEngine.Application.Quit")
     if type(quit) == "function" then
-        quit()
+        quit(exitCode or 0)
         return true
     end
     return false

@@ -11,15 +11,17 @@ local kGreetingOpcode = 100
 local kHeartbeatRequest = 1
 local kHeartbeatReply = 2
 local kConnectTimeoutMillis = 3000
-local kGiveUpAfterFrames = 600
+local kGiveUpAfterFrames = 300
 
 local finished = true
+local failed = false
 local framesLeft = 0
 local manager = nil
 
-local function Finish(text)
+local function Finish(text, failure)
     if finished then return end
     finished = true
+    failed = failure == true
     host.Log("game server: " .. text)
     if manager then manager:Close() end
 end
@@ -38,7 +40,7 @@ local function OnRecv(state, checkCode, opcode, errorCode, payload)
         host.Log("game server: connected, sending a greeting")
         manager:Send(0, kGreetingOpcode, "hello from the sample game")
     elseif state == Manager.NetworkState.Disconnected then
-        Finish("could not connect")
+        Finish("could not connect", true)
     elseif opcode == kGreetingOpcode then
         host.Log("game server: echo of opcode " .. opcode .. " (error code " .. errorCode .. "): " .. tostring(payload))
         manager:Send(0, kHeartbeatRequest, nil)
@@ -67,7 +69,7 @@ function net.Start(address)
     framesLeft = kGiveUpAfterFrames
     host.Log("game server: connecting to " .. address)
     local ok, err = pcall(function() manager:Connect(serverHost, port, kConnectTimeoutMillis) end)
-    if not ok then Finish("connect failed: " .. tostring(err)) end
+    if not ok then Finish("connect failed: " .. tostring(err), true) end
     return true
 end
 
@@ -75,8 +77,13 @@ end
 function net.Update()
     if finished then return true end
     framesLeft = framesLeft - 1
-    if framesLeft <= 0 then Finish("no answer within " .. kGiveUpAfterFrames .. " frames") end
+    if framesLeft <= 0 then Finish("no answer within " .. kGiveUpAfterFrames .. " frames", true) end
     return finished
+end
+
+-- True when a round trip was started and did not complete.
+function net.Failed()
+    return failed
 end
 
 return net

@@ -9,7 +9,7 @@ local net = require "game/net"
 local release = require "game/release"
 
 local kMinFrames = 5
-local kMotdGiveUpFrames = 600
+local kMotdGiveUpFrames = 300
 
 local frames = 0
 local motdRead = false
@@ -27,9 +27,11 @@ local function OnUpdate()
         motdRead = true
     end
     if frames < kMinFrames or not motdRead or not netDone then return end
-    host.Log("frame " .. frames .. ": done, quitting")
+    -- A game server that was named but never answered is a failed run.
+    local exitCode = net.Failed() and 1 or 0
+    host.Log("frame " .. frames .. ": done, quitting" .. (exitCode ~= 0 and " with exit code " .. exitCode or ""))
     UpdateBeat:Remove(OnUpdate)
-    if not host.Quit() then host.Log("no Application.Quit in this client; the frame limit ends the run") end
+    if not host.Quit(exitCode) then host.Log("no Application.Quit in this client; the frame limit ends the run") end
 end
 
 function Main()
