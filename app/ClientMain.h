@@ -8,6 +8,7 @@
 namespace App {
 
 constexpr int kExitOk = 0;
+constexpr int kExitScreenshotFailed = 1;
 constexpr int kExitUsage = 2;
 
 // Returns the process exit code. Messages go to out (help, summary) and err
