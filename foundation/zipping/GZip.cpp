@@ -1,8 +1,8 @@
 #include "foundation/zipping/GZip.h"
 
-#include "foundation/io/OSPath.h"
 #include "foundation/saving/FileUtility.h"
 #include "foundation/zipping/ArchivePaths.h"
+#include "foundation/zipping/ExtractTarget.h"
 #include "foundation/zipping/GZipCodec.h"
 
 #include "kiln/base/Base64.h"
@@ -174,15 +174,15 @@ void GZip::ExtractFiles(ZipArchive& archive, const std::string& destinationDirec
     targets.reserve(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
         const std::string name = archive.EntryName(i);
-        std::string error;
-        auto target = System::IO::OSPath::TryCombineInside(destinationDirectoryName, name, &error);
-        if (!target) throw System::IOException("zip entry refused, it would be written outside the folder: " + error);
+        std::string refusal;
+        auto target = ExtractTarget::TryResolve(destinationDirectoryName, name, &refusal);
+        if (!target) throw System::IOException(refusal);
         targets.push_back(std::move(*target));
     }
     for (int64_t i = 0; i < count; ++i) {
         const std::string name = archive.EntryName(i);
         const std::string& target = targets[static_cast<size_t>(i)];
-        if (!name.empty() && (name.back() == '/' || name.back() == '\\')) {
+        if (ExtractTarget::IsFolderEntry(name)) {
             CreateFolder(target);
             continue;
         }

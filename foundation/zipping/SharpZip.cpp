@@ -3,6 +3,7 @@
 #include "foundation/io/OSPath.h"
 #include "foundation/saving/FileUtility.h"
 #include "foundation/zipping/ArchivePaths.h"
+#include "foundation/zipping/ExtractTarget.h"
 #include "foundation/zipping/ZipArchive.h"
 
 #include "kiln/base/Clock.h"
@@ -56,12 +57,12 @@ bool UnzipEntries(ZipArchive& archive, const std::string& destination, const std
         const std::string name = archive.EntryName(i);
         if (name.empty()) continue;
         std::string error;
-        auto target = System::IO::OSPath::TryCombineInside(destination, name, &error);
+        auto target = ExtractTarget::TryResolve(destination, name, &error);
         if (!target) {
-            LogFailedFile("zip entry refused, it would be written outside the folder: " + error);
+            LogFailedFile(error);
             return false;
         }
-        if (name.back() == '/' || name.back() == '\\') {
+        if (ExtractTarget::IsFolderEntry(name)) {
             if (!CreateFolder(*target, error)) {
                 LogFailedFile(error);
                 return false;
