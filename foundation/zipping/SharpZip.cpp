@@ -3,6 +3,7 @@
 #include "foundation/io/OSPath.h"
 #include "foundation/saving/FileUtility.h"
 #include "foundation/zipping/ArchivePaths.h"
+#include "foundation/zipping/CompressionStart.h"
 #include "foundation/zipping/ExtractTarget.h"
 #include "foundation/zipping/ZipArchive.h"
 
@@ -29,11 +30,6 @@ constexpr const char* kAll = "*";
 [[noreturn]] void NotImplemented() { throw System::Exception(SharpZip::NotImplementedText); }
 
 std::time_t Now() { return static_cast<std::time_t>(System::Clock::UtcNowSeconds()); }
-
-bool ExistsAtAll(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
 
 void LogFailedFile(const std::string& what) { KilnEngine::Debug::LogError("SharpZip.UnzipFile> " + what); }
 
@@ -119,21 +115,11 @@ bool SharpZip::ExtractToDirectory(const std::vector<uint8_t>& input, const std::
 
 bool SharpZip::Compress(const std::string& sourceDirectoryName, const std::vector<std::string>& sourceFileNames,
                         const std::string& archiveFileName, bool overwrite) {
-    if (sourceDirectoryName.empty() || sourceFileNames.empty()) return false;
-    if (ExistsAtAll(archiveFileName)) {
-        if (!overwrite) return false;
-        std::error_code ec;
-        fs::remove(archiveFileName, ec);
-        if (ec) throw System::IOException("SharpZip.Compress: cannot delete " + archiveFileName + ": " + ec.message());
-    }
-    std::vector<std::pair<std::string, std::string>> kept; // entry name, file
-    for (const std::string& file : sourceFileNames) {
-        auto name = ArchivePaths::NameBelow(sourceDirectoryName, file);
-        if (name && IsFile(file)) kept.emplace_back(*name, file);
-    }
-    if (kept.empty()) return false;
+    const auto kept = CompressionStart::FilesOfList(sourceDirectoryName, sourceFileNames, archiveFileName,
+                                                    overwrite, "SharpZip.Compress: ");
+    if (!kept) return false;
     ZipWriter writer(archiveFileName, CompressionLevel, std::nullopt);
-    for (const auto& [name, file] : kept) {
+    for (const auto& [name, file] : *kept) {
         if (!ZipFile(file, FolderPart(name), writer)) {
             writer.Finish();
             return false;
