@@ -113,6 +113,9 @@ int64_t RunFrames(const ClientOptions& options) {
 void RequestClientStop() noexcept { g_StopRequested.store(true); }
 
 int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // Cleared before the boot file is read, not after: a stop asked for while
+    // a large file is read holds for the first frame.
+    g_StopRequested = false;
     ParseResult parsed = ParseClientOptions(args);
     if (!parsed.options) {
         err << "kiln-client: " << parsed.error << "\n" << ClientUsage();
@@ -134,7 +137,6 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return kExitUsage;
     }
 
-    g_StopRequested = false;
     System::Threading::MainThread::SetCurrentAsMain();
     settings.targetFrameRate = options.fps > 0 ? options.fps : -1;
     Application::Configure(settings);
