@@ -4,6 +4,7 @@
 #include "sdk/core/Awaiter.h"
 #include "sdk/core/BrennLogger.h"
 #include "sdk/core/Tasker.h"
+#include "sdk/core/builtin/BuiltinServices.h"
 #include "sdk/core/config/ConfigManager.h"
 #include "sdk/core/config/ConfigResolver.h"
 #include "sdk/core/registry/NativeServiceManager.h"
@@ -60,6 +61,7 @@ std::string MessageOf(const std::exception_ptr& error) {
 } // namespace
 
 ServiceManager::ServiceManager() {
+    Native::Server::Svimpl::Core::BuiltinServices::Bind();
     BrennLogger::Log("---------初始化开始----------");
     std::shared_ptr<IAwaitable<CrossVoid>> start =
         Tasker<>::Create(ServiceExplorer::Instance().ExploreServices())

@@ -7,7 +7,8 @@
 // failure's message); the manager is usable either way, and a service that
 // was not registered is looked up as null.
 //
-// The in-process services bind their classes in ServiceCatalogue.
+// The SDK core binds its own classes (DeviceServiceImpl, PackageServiceImpl)
+// before building; the in-process services bind theirs in ServiceCatalogue.
 
 #include "sdk/core/IServiceManager.h"
 
