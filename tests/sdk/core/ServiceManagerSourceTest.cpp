@@ -1,5 +1,7 @@
 #include "sdk/core/ServiceManagerSource.h"
 
+#include "kiln/engine/Debug.h"
+#include "sdk/core/BrennLogger.h"
 #include "sdk/core/services/IDeviceService.h"
 #include "sdk/core/services/ILoginService.h"
 
@@ -65,6 +67,8 @@ TEST_F(ServiceManagerSourceTest, InstalledManagerServesUntilReset) {
 }
 
 TEST_F(ServiceManagerSourceTest, ProviderIsAskedEachTimeAndItsFailuresReadAsNoManager) {
+    KilnEngine::LogCapture log;
+    Wendal::Cross::Impl::BrennLogger::OpenLog(true);
     int asked = 0;
     auto counting = std::make_shared<CountingManager>();
     ServiceManagerSource::Set(ServiceManagerSource::Provider([&]() -> std::shared_ptr<IServiceManager> {
@@ -81,6 +85,8 @@ TEST_F(ServiceManagerSourceTest, ProviderIsAskedEachTimeAndItsFailuresReadAsNoMa
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->GetService<IDeviceService>(), nullptr);
     EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(log.Contains("bridge not ready")) << "the provider's failure is logged";
+    Wendal::Cross::Impl::BrennLogger::ResetForTests();
 }
 
 } // namespace
