@@ -418,7 +418,8 @@ TEST_P(GameServerThreaded, AClientThatNeverReadsIsHeldBackAtTheBoundAndResumesWh
     // A new reply is made only below the bound.
     EXPECT_LT(server.PeakQueuedReplyBytes(),
               static_cast<int64_t>(GameServer::kMaxQueuedReplyBytes + FloodClient::kReplyBytes));
-    EXPECT_EQ(server.QueuedReplyBytes(), 0);
+    // The last write's completion may run just after its bytes arrived.
+    EXPECT_TRUE(WaitFor([&] { return server.QueuedReplyBytes() == 0; }));
 }
 
 TEST_P(GameServerThreaded, ClosingAClientThatNeverReadFreesItsQueuedReplies) {
