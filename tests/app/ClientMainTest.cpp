@@ -205,6 +205,19 @@ TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) 
     }
 }
 
+TEST_F(ClientMainTest, ABootFileOverTheSizeLimitOrAnEndlessDeviceEndsWithCodeTwoNamingIt) {
+    // Valid JSON if it were read: only its size refuses it.
+    scratch.Write("big.json", "{}" + std::string(App::kMaxBootFileBytes - 1, ' '));
+    scratch.Write("at-limit.json", "{}" + std::string(App::kMaxBootFileBytes - 2, ' '));
+    for (const std::string& file : {std::string("/dev/zero"), scratch.File("big.json")}) {
+        EXPECT_EQ(Run(Args(file)), App::kExitUsage) << file;
+        EXPECT_NE(err.str().find("boot file '" + file + "' is too large"), std::string::npos) << err.str();
+    }
+    auto args = Args(scratch.File("at-limit.json"));
+    args.insert(args.end(), {"--frames", "1"});
+    EXPECT_EQ(Run(args), App::kExitOk) << err.str();
+}
+
 TEST_F(ClientMainTest, TheLauncherPrintsEachStateAsItIsEnteredAndThenItsTipsLine) {
     // The least content the asset preparation needs: the settings bundle and the manifest.
     KilnEngine::BundleBuilder content;
