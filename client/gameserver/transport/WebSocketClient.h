@@ -17,11 +17,10 @@
 // on the next open client.
 
 #include "client/gameserver/transport/ISocketClient.h"
+#include "client/gameserver/transport/IoThread.h"
 #include "client/gameserver/transport/WebSocketUri.h"
 #include "kiln/base/ConcurrentQueue.h"
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/system/error_code.hpp>
 
@@ -29,9 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Networking {
@@ -81,7 +78,6 @@ public:
 private:
     using ErrorCode = boost::system::error_code;
 
-    void EnsureIoThread();
     std::shared_ptr<WebSocketSession> Current();
     bool IsCurrent(const std::shared_ptr<WebSocketSession>& session);
     void Report(const std::shared_ptr<WebSocketSession>& session, ConnectStatus status);
@@ -96,10 +92,8 @@ private:
     void CloseBroken(const std::shared_ptr<WebSocketSession>& session);
     static std::shared_ptr<boost::asio::ssl::context> TlsContext();
 
-    // Declared first so it outlives every session made on it.
-    boost::asio::io_context m_Io;
-    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_Work;
-    std::thread m_IoThread;
+    // Declared first so it outlives every session made on its context.
+    IoThread m_IoThread{"WebSocketClient", IoThread::kAnyThreads};
 
     std::string m_Name;
     std::string m_url;
