@@ -22,8 +22,9 @@ constexpr size_t kIndexPrefetchBytes = 8192;
 constexpr size_t kIndexedFrameBytes = 64;
 } // namespace
 
-NetworkLink::NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue)
-    : m_Channel(std::move(channel)), m_Queue(std::move(queue)) {
+NetworkLink::NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue,
+                         uint64_t generation)
+    : m_Channel(std::move(channel)), m_Queue(std::move(queue)), m_Generation(generation) {
     // Sized once: the spares never exceed their bound, and the batch trades
     // places with the queue's vector.
     m_Spare.reserve(kMaxSpareRecords);
@@ -94,7 +95,7 @@ std::unique_ptr<ReceivedData> NetworkLink::TakeRecord() {
         }
     }
     if (!data) data = m_Channel->TakeReceived();
-    data->set_Home(this);
+    data->set_Link(m_Generation);
     return data;
 }
 

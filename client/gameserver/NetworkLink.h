@@ -17,6 +17,9 @@
 // Every transport gets a link of its own (and the connection a fresh queue
 // at every Connect), so a replaced transport finishing late can only reach
 // its own, abandoned link: never the queue or the stream of the next one.
+// Links are numbered by the connection (their generation) and every record
+// a link cuts carries its number, so a record of an earlier link is told
+// from the current link's whatever memory the links happen to share.
 //
 // The link reuses its own delivered records (Recycle, from the main thread,
 // a batch at a time), the last delivered first, so a busy connection keeps
@@ -71,7 +74,8 @@ public:
     // back to the pool instead of staying with the link.
     static constexpr size_t kMaxSpareBufferBytes = 1 << 20;
 
-    NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue);
+    // `generation`: the link's number, above 0 and never reused by the connection.
+    NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue, uint64_t generation);
     ~NetworkLink();
 
     NetworkLink(const NetworkLink&) = delete;
@@ -90,7 +94,8 @@ public:
     // leaves `records` empty. True when a transport held back for want of
     // room should now be resumed.
     bool Recycle(RecvQueue::Records& records);
-    bool Owns(const ReceivedData& data) const noexcept { return data.Home() == this; }
+    bool Owns(const ReceivedData& data) const noexcept { return data.Link() == m_Generation; }
+    uint64_t Generation() const noexcept { return m_Generation; }
 
     const std::shared_ptr<RecvQueue>& Queue() const noexcept { return m_Queue; }
     // True once after the stream turned out broken (main thread closes).
@@ -121,6 +126,7 @@ private:
 
     const std::shared_ptr<NetworkChannel> m_Channel;
     const std::shared_ptr<RecvQueue> m_Queue;
+    const uint64_t m_Generation;
 
     // Guards the stream, the inflater and the batch; transports
     // deliver one chunk at a time, so it is never contended in practice.

@@ -51,7 +51,7 @@ std::unique_ptr<ISocketClient> NetworkManager::MakeClient(SocketType type, ISock
 }
 
 bool NetworkManager::MakeTransport(SocketType type) {
-    auto link = std::make_shared<NetworkLink>(m_Channel, m_RecvQueue);
+    auto link = std::make_shared<NetworkLink>(m_Channel, m_RecvQueue, ++m_LinkGeneration);
     // The callbacks own the link, never the manager: a late callback of a
     // let-go transport lands on its own abandoned link.
     ISocketClient::ConnectCallback onConnect = [link](ConnectStatus status) { link->OnConnect(status); };
@@ -297,6 +297,11 @@ void NetworkManager::Deliver() {
         // (the record in hand included); the loop goes on with the new one.
         const uint64_t generation = m_DeliveryGeneration;
         ReceivedData& data = *m_Delivering[m_DeliverAt];
+        if (data.Link() != 0 && data.Link() != m_LinkGeneration) {
+            // Cut by a link that a newer one has replaced: never the new connection's.
+            Release(std::move(m_Delivering[m_DeliverAt++]));
+            continue;
+        }
         if (data.FrameCount == 0) {
             try {
                 Offer(data.State, data.ChkCode, data.Opcode, data.ErrCode, data.Buffer().data(), data.Size());

@@ -75,17 +75,18 @@ public:
         ErrCode = 0;
         FrameCount = 0;
         set_Size(0);
-        m_Home = nullptr;
+        m_Link = 0;
     }
 
-    // The receiving link that recycles the record itself (compared, never
-    // followed); null for records that go back through Complete.
-    const void* Home() const noexcept { return m_Home; }
-    void set_Home(const void* home) noexcept { m_Home = home; }
+    // The generation of the receiving link that cut the record and recycles
+    // it itself; 0 for records made on the main thread, which go back
+    // through Complete.
+    uint64_t Link() const noexcept { return m_Link; }
+    void set_Link(uint64_t generation) noexcept { m_Link = generation; }
 
 private:
     std::vector<RunFrame> m_FrameSlots;
-    const void* m_Home = nullptr;
+    uint64_t m_Link = 0;
 };
 
 } // namespace Manager

@@ -464,6 +464,27 @@ TEST_F(NetworkManagerTest, ReplacedTransportCanNotReachTheNewConnection) {
     EXPECT_EQ(deliveries, (std::vector<Delivery>{StatusOf(NetworkState::Connected), FrameOf(0, 3, 0, Text("fresh"))}));
 }
 
+// Close leaves what the closed link queued; a link made after it (the
+// transport getter) shares the queue, but none of those records reaches the
+// receive callback or the new link's count.
+TEST_F(NetworkManagerTest, RecordsOfAClosedLinkNeverReachTheNextLink) {
+    FakeSocketClient& first = ConnectFake();
+    first.Deliver(Concat({ServerFrame(0, 1, 0, Text("old")), ServerFrame(0, 2, 0, Text("older"))}));
+    first.Deliver(GzipServerFrame(0, 3, 0, Text("old, zipped")));
+    manager->Close();
+    const size_t closed = fakes.size();
+    ASSERT_NE(manager->Client(), nullptr);
+    ASSERT_EQ(fakes.size(), closed + 1);
+    ASSERT_NE(manager->Link(), nullptr);
+    FakeSocketClient& second = *fakes.back();
+    second.Report(ConnectStatus::CONNECTED);
+    second.Deliver(ServerFrame(0, 4, 0, Text("new")));
+    Step();
+    EXPECT_EQ(deliveries, (std::vector<Delivery>{StatusOf(NetworkState::Connected), FrameOf(0, 4, 0, Text("new"))}));
+    EXPECT_EQ(manager->Link()->RecordsInFlight(), 0u) << "the old records are not counted back into the new link";
+    EXPECT_EQ(manager->Link()->SpareRecords(), 2u) << "the new link keeps its own two records only";
+}
+
 TEST_F(NetworkManagerTest, ReconnectStartsTheNewConnectionOnAnEmptyStream) {
     FakeSocketClient& fake = ConnectFake();
     fake.Deliver(Slice(ServerFrame(0, 2, 0, Text("half")), 0, 10));
