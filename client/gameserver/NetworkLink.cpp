@@ -117,15 +117,19 @@ void NetworkLink::Reserve(size_t length) {
     m_Stream->FrameSlots(m_Stream->Buffer().size() / kIndexedFrameBytes);
 }
 
+bool NetworkLink::AcceptsMore() noexcept {
+    if (m_InFlight.load() < kMaxRecordsInFlight) return true;
+    m_WaitingForRoom.store(true);
+    // A Recycle between the two loads either made room or saw the flag.
+    if (m_InFlight.load() >= kMaxRecordsInFlight) return false;
+    m_WaitingForRoom.store(false);
+    return true;
+}
+
 std::span<uint8_t> NetworkLink::LendReceiveBuffer() {
     std::lock_guard<std::mutex> guard(m_Lock);
     m_LentAt = nullptr;
-    if (m_InFlight.load() >= kMaxRecordsInFlight) {
-        m_WaitingForRoom.store(true);
-        // A Recycle between the two loads either made room or saw the flag.
-        if (m_InFlight.load() >= kMaxRecordsInFlight) return {};
-        m_WaitingForRoom.store(false);
-    }
+    if (!AcceptsMore()) return {};
     Reserve(m_StreamLength + kReadRoom);
     // The main thread read this record's frame index when it last delivered
     // it: claim those lines for writing now, while the read runs, instead of

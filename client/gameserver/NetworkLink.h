@@ -25,8 +25,10 @@
 // a batch at a time), the last delivered first, so a busy connection keeps
 // a small working set in the caches and allocates nothing once it has it.
 // At most kMaxRecordsInFlight records wait in the queue or in delivery:
-// beyond that a lending transport gets no room, so it stops reading until
-// the main thread has handed records back and resumed it (Recycle says when).
+// beyond that a lending transport gets no room and a transport that reads
+// into its own buffers is told to wait (AcceptsMore), so either stops
+// reading until the main thread has handed records back and resumed it
+// (Recycle says when).
 //
 // A length prefix below RECV_HEADER_LENGTH or above the channel's maximum
 // can never be cut: the link logs why, drops everything it receives from
@@ -62,12 +64,12 @@ public:
     // A stream record's buffer at least: a read's room and the incomplete
     // frame that waits in front of it.
     static constexpr size_t kStreamBufferBytes = 2 * kReadRoom;
-    // Records queued or being delivered before a lending transport is held
-    // back (about a megabyte of plain frames). Checked before each read, so
-    // one read of many small gzip frames, a record each, can pass it.
+    // Records queued or being delivered before a transport is held back
+    // (about a megabyte of plain frames). Checked before each read, so one
+    // read of many small gzip frames, a record each, can pass it.
     static constexpr size_t kMaxRecordsInFlight = 64;
-    // Delivered records kept for reuse at most (transports that don't lend
-    // are never held back); the rest go back to the connection's pool.
+    // Delivered records kept for reuse at most (a read of many gzip frames
+    // can leave more); the rest go back to the connection's pool.
     static constexpr size_t kMaxSpareRecords = 4 * kMaxRecordsInFlight;
     static_assert(kMaxRecordsInFlight < RecvQueue::kReservedRecords);
     // Spare records whose buffer grew beyond this (a very large frame) go
@@ -89,6 +91,10 @@ public:
     // The transport's receive buffer source: room at the end of the stream,
     // or nothing while kMaxRecordsInFlight records are out.
     std::span<uint8_t> LendReceiveBuffer();
+    // The receive gate of a transport that reads into its own buffers:
+    // false while kMaxRecordsInFlight records are out (the next read waits
+    // for ResumeReceive).
+    bool AcceptsMore() noexcept;
 
     // Main thread: delivered records of this link, back for reuse (cleared);
     // leaves `records` empty. True when a transport held back for want of

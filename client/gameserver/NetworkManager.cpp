@@ -59,8 +59,11 @@ bool NetworkManager::MakeTransport(SocketType type) {
     std::unique_ptr<ISocketClient> client = m_ClientFactory ? m_ClientFactory(type, std::move(onConnect), std::move(onReceive))
                                                             : MakeClient(type, std::move(onConnect), std::move(onReceive));
     if (!client) return false;
-    // A transport able to read does so straight into the link's stream.
-    client->SetReceiveBufferSource([link] { return link->LendReceiveBuffer(); });
+    // A transport able to read does so straight into the link's stream;
+    // the others ask the link before each read. Either way the link holds
+    // them back at its bound.
+    if (!client->SetReceiveBufferSource([link] { return link->LendReceiveBuffer(); }))
+        client->SetReceiveGate([link] { return link->AcceptsMore(); });
     m_Client = std::move(client);
     m_ClientType = type;
     m_Link = std::move(link);

@@ -20,7 +20,8 @@
 // never reach the new one (the old transport is closed and let go first;
 // its type is kept, as when it is reused). Records carry the generation of
 // the link that cut them, and a record of any link but the newest is never
-// delivered. A frame length below 9 or above
+// delivered. Every transport is held back at the link's bound of records
+// in flight while the main thread has not delivered them. A frame length below 9 or above
 // MaxFrameLength (16 MiB unless set), or a damaged or oversized gzip
 // payload, closes the connection with an error log and no status record.
 //

@@ -227,6 +227,7 @@ void WebSocketClient::Close() {
     {
         std::lock_guard<std::mutex> lock(m_lockObj);
         session = std::move(m_websocket);
+        m_recvHeld.reset();
     }
     if (!session) return;
     try {
@@ -268,10 +269,32 @@ void WebSocketClient::KickSend() {
     });
 }
 
-// Receive chain (I/O thread): ends when the client is replaced, closed or fails.
+bool WebSocketClient::SetReceiveGate(ReceiveGate gate) {
+    std::lock_guard<std::mutex> lock(m_lockObj);
+    m_recvGate = std::move(gate);
+    return true;
+}
+
+void WebSocketClient::ResumeReceive() {
+    std::shared_ptr<WebSocketSession> held;
+    {
+        std::lock_guard<std::mutex> lock(m_lockObj);
+        held = std::move(m_recvHeld);
+    }
+    if (!held) return;
+    asio::post(m_IoThread.Context(), [this, held] { CallRecv(held); });
+}
+
+// Receive chain (I/O thread): ends when the client is replaced, closed or
+// fails, and waits while the gate refuses.
 void WebSocketClient::CallRecv(const std::shared_ptr<WebSocketSession>& session) {
     std::lock_guard<std::mutex> lock(m_lockObj);
     if (m_websocket != session || !session->IsOpen()) return;
+    // Refused under the lock, so a ResumeReceive that follows finds the client held.
+    if (m_recvGate && !m_recvGate()) {
+        m_recvHeld = session;
+        return;
+    }
     session->ReceiveAsync();
 }
 
@@ -282,6 +305,9 @@ void WebSocketClient::OnRecv(const std::shared_ptr<WebSocketSession>& session, c
         CloseBroken(session);
         return;
     }
+    // A replaced client's last read: its bytes belong to a connection the
+    // receiver has left, never to the one that replaced it.
+    if (!IsCurrent(session)) return;
     if (received > 0 && m_onReceive) {
         try {
             m_onReceive(session->RecvBuffer(), static_cast<int>(received));

@@ -11,7 +11,9 @@
 // bytes go to onReceive as they arrive (message boundaries are not looked
 // at); queued records go out batched into one binary message per send.
 // The callbacks run on the I/O thread without the lock. A failed receive or
-// send closes the client, so Connected() turns false.
+// send closes the client, so Connected() turns false. With a receive gate,
+// a read that the gate refuses waits until ResumeReceive (the bytes wait in
+// the socket); a replaced client's last read is never handed on.
 //
 // Records queued with Send stay queued across Connect/Reconnect and go out
 // on the next open client.
@@ -66,6 +68,8 @@ public:
     void Reconnect() override;
     void Send(std::unique_ptr<IMessageData> data) override;
     void Update() override {}
+    bool SetReceiveGate(ReceiveGate gate) override;
+    void ResumeReceive() override;
 
     // m_Name when not empty, else the address of the last Connect.
     std::string Name();
@@ -109,6 +113,9 @@ private:
     std::shared_ptr<std::vector<uint8_t>> m_sendBuffer;
     std::mutex m_lockObj;
     System::Threading::ConcurrentQueue<std::unique_ptr<IMessageData>> m_sendQueue;
+    // Under m_lockObj: the gate, and the client whose next read it refused.
+    ReceiveGate m_recvGate;
+    std::shared_ptr<WebSocketSession> m_recvHeld;
 
     // Send-chain state; only the I/O thread touches these.
     std::shared_ptr<WebSocketSession> m_sendingOn;
