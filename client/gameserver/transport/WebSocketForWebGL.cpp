@@ -140,10 +140,19 @@ void WebSocketForWebGL::OnWebSocketMessage(BrowserWebSocket& sender, MessageEven
     const size_t count = e.Length();
     // Behind bytes already kept, or refused: kept, so the order holds.
     if (count > 0 && (HeldBytes() > 0 || (m_recvGate && !m_recvGate())))
-        m_held.insert(m_held.end(), bytes, bytes + count);
+        Keep(bytes, count);
     else
         Hand(bytes, count);
     e.Use();
+}
+
+void WebSocketForWebGL::Keep(const uint8_t* bytes, size_t count) {
+    // Bytes handed on leave the front once they are most of what is kept.
+    if (m_heldAt > 0 && m_heldAt >= m_held.size() / 2) {
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(m_heldAt));
+        m_heldAt = 0;
+    }
+    m_held.insert(m_held.end(), bytes, bytes + count);
 }
 
 void WebSocketForWebGL::Hand(const uint8_t* bytes, size_t count) {

@@ -72,6 +72,8 @@ private:
     void Unsubscribe(KilnEngine::Browser::BrowserWebSocket& socket);
     // Hands bytes to onReceive, logging what it throws.
     void Hand(const uint8_t* bytes, size_t count);
+    // Behind what is kept already.
+    void Keep(const uint8_t* bytes, size_t count);
     void ForgetHeld();
 
     std::shared_ptr<KilnEngine::Browser::BrowserWebSocket> _webSocket;

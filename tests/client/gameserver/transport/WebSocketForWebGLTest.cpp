@@ -172,10 +172,13 @@ TEST_F(WebSocketForWebGLTest, AClosedGateKeepsMessagesInOrderUntilResumed) {
     m_Client->SetReceiveGate([&] { return allowed-- > 0; });
     m_Client->ResumeReceive();
     EXPECT_EQ(m_Probe.Chunks(), (std::vector<int>{10, static_cast<int>(WebSocketForWebGL::kResumePieceBytes)}));
+    // Another message while part of what is kept has gone on.
+    socket.RaiseMessage(Pattern(9, 6));
     allowed = 100;
     m_Client->ResumeReceive();
     std::vector<uint8_t> expected = Pattern(10, 1);
-    for (const auto& part : {big, Pattern(3, 3), Pattern(4, 4)}) expected.insert(expected.end(), part.begin(), part.end());
+    for (const auto& part : {big, Pattern(3, 3), Pattern(4, 4), Pattern(9, 6)})
+        expected.insert(expected.end(), part.begin(), part.end());
     EXPECT_EQ(m_Probe.Received(), expected);
     EXPECT_EQ(m_Client->HeldBytes(), 0u);
     for (int chunk : m_Probe.Chunks()) EXPECT_LE(chunk, static_cast<int>(WebSocketForWebGL::kResumePieceBytes));
