@@ -1,4 +1,4 @@
-#include "startup/lua/binding/BindingSupport.h"
+#include "luabind/BindingSupport.h"
 
 #include "luart/LuaArray.h"
 

@@ -1,6 +1,6 @@
-#include "startup/lua/binding/LuaBinder.h"
+#include "luabind/LuaBinder.h"
 
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/ModuleBindings.h"
 
 #include "kiln/base/Format.h"
 #include "kiln/engine/Debug.h"

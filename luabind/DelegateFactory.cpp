@@ -1,4 +1,4 @@
-#include "startup/lua/binding/DelegateFactory.h"
+#include "luabind/DelegateFactory.h"
 
 #include <algorithm>
 

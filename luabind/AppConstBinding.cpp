@@ -5,8 +5,8 @@
 // the build number). Sets of strings are Lua tables keyed by their entries
 // (entry = true); a write takes such a table, a list of strings or nil.
 
-#include "startup/lua/binding/BindingSupport.h"
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/BindingSupport.h"
+#include "luabind/ModuleBindings.h"
 
 #include "foundation/config/AppConst.h"
 

@@ -8,8 +8,8 @@
 //   (ReportUrl write only, pid and DeviceNO read only), and the ReportForm
 //   that GetFreeForm hands out (AddInt, AddString, AddNumber, AddForm).
 
-#include "startup/lua/binding/BindingSupport.h"
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/BindingSupport.h"
+#include "luabind/ModuleBindings.h"
 
 #include "startup/lua/LuaManager.h"
 

@@ -1,9 +1,9 @@
 #include "BindingTestSupport.h"
 
 #include "startup/lua/LuaUtil.h"
-#include "startup/lua/binding/SystemDelegateTypes.h"
+#include "luabind/SystemDelegateTypes.h"
 
-#include "startup/lua/binding/ByteBufferViewStack.h"
+#include "luabind/ByteBufferViewStack.h"
 
 #include "client/gameserver/OnRecvDelegate.h"
 #include "client/httpdns/HttpDnsResult.h"

@@ -6,10 +6,10 @@
 // "Singleton_Saving_FileSave" and "Singleton_Saving_GamePlayerPrefs" with
 // their one property Instance.
 
-#include "startup/lua/binding/BindingSupport.h"
-#include "startup/lua/binding/LuaTypeArgs.h"
-#include "startup/lua/binding/ModuleBindings.h"
-#include "startup/lua/binding/ValueClasses.h"
+#include "luabind/BindingSupport.h"
+#include "luabind/LuaTypeArgs.h"
+#include "luabind/ModuleBindings.h"
+#include "luabind/ValueClasses.h"
 
 #include "foundation/Singleton.h"
 #include "foundation/config/RemoteConfig.h"

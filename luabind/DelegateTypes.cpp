@@ -1,9 +1,9 @@
 // The delegate types registered so far, with their Lua names. Each also
 // gets a constructor in its module's registration.
 
-#include "startup/lua/binding/ByteBufferViewStack.h"
-#include "startup/lua/binding/DelegateFactory.h"
-#include "startup/lua/binding/SystemDelegateTypes.h"
+#include "luabind/ByteBufferViewStack.h"
+#include "luabind/DelegateFactory.h"
+#include "luabind/SystemDelegateTypes.h"
 
 #include "startup/assets/AssetsManager.h"
 

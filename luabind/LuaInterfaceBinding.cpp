@@ -1,4 +1,4 @@
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/ModuleBindings.h"
 
 #include "luart/LuaClient.h"
 #include "luart/LuaState.h"

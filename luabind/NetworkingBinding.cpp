@@ -7,9 +7,9 @@
 // resolutions left out at will; and KWRFileDownloader's EnqueueTask and
 // MaxDownloadTask. NetworkManager has a registration of its own.
 
-#include "startup/lua/binding/BindingSupport.h"
-#include "startup/lua/binding/ModuleBindings.h"
-#include "startup/lua/binding/ValueClasses.h"
+#include "luabind/BindingSupport.h"
+#include "luabind/ModuleBindings.h"
+#include "luabind/ValueClasses.h"
 
 #include "client/download/KWRFileDownloader.h"
 #include "client/networking/HttpHelper.h"

@@ -10,9 +10,9 @@
 #include "startup/assets/cache/AssetsSlientPreloader.h"
 #include "startup/assets/cache/BundleCache.h"
 #include "startup/launch/UpdateHelper.h"
-#include "startup/lua/binding/DelegateFactory.h"
-#include "startup/lua/binding/LuaBinder.h"
-#include "startup/lua/binding/LuaTypeArgs.h"
+#include "luabind/DelegateFactory.h"
+#include "luabind/LuaBinder.h"
+#include "luabind/LuaTypeArgs.h"
 
 #include "client/gameserver/seams/RecvCallbackRelease.h"
 #include "client/networking/HttpHelper.h"
@@ -42,7 +42,7 @@ namespace BindingTests {
 // The repository's content/streaming, found from this file's path.
 inline std::string StreamingRoot() {
     std::string path = __FILE__;
-    const size_t at = path.rfind("/tests/startup/lua/binding/");
+    const size_t at = path.rfind("/tests/luabind/");
     return path.substr(0, at) + "/content/streaming";
 }
 

@@ -4,8 +4,8 @@
 // ImmediatelySaveMode. The single instance of each is reached through the
 // Instance property of its singleton base (GlobalBinding.cpp).
 
-#include "startup/lua/binding/BindingSupport.h"
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/BindingSupport.h"
+#include "luabind/ModuleBindings.h"
 
 #include "foundation/Singleton.h"
 #include "foundation/saving/FileSave.h"

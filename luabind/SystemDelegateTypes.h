@@ -5,7 +5,7 @@
 // (SystemBinding.cpp) walk, so the two never disagree. Names follow the
 // parameter types: namespaces joined by "_", arrays with "Array".
 
-#include "startup/lua/binding/ValueClasses.h"
+#include "luabind/ValueClasses.h"
 
 #include "startup/assets/AssetItem.h"
 #include "startup/assets/AssetsManager.h"

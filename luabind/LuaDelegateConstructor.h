@@ -4,7 +4,7 @@
 // passed first when given). It goes through DelegateFactory's table, so a
 // type Init has not registered fails with its error.
 
-#include "startup/lua/binding/DelegateFactory.h"
+#include "luabind/DelegateFactory.h"
 
 #include "luart/LuaMemberGuard.h"
 #include "luart/LuaOverload.h"

@@ -6,10 +6,10 @@
 // and Assets.AssetsSlientPreloader (AppendAsset, triggerPreloadThreshole).
 // Types are class tables or names (LuaTypeArgs.h).
 
-#include "startup/lua/binding/BindingSupport.h"
-#include "startup/lua/binding/LuaDelegateConstructor.h"
-#include "startup/lua/binding/LuaTypeArgs.h"
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/BindingSupport.h"
+#include "luabind/LuaDelegateConstructor.h"
+#include "luabind/LuaTypeArgs.h"
+#include "luabind/ModuleBindings.h"
 
 #include "startup/assets/AssetCacheLevel.h"
 #include "startup/assets/AssetItem.h"

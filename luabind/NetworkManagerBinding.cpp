@@ -10,9 +10,9 @@
 // installs the release of the Lua function behind a replaced receive
 // callback (LuaUtil.Dispose), which the connection itself can't reach.
 
-#include "startup/lua/binding/ByteBufferViewStack.h"
-#include "startup/lua/binding/LuaDelegateConstructor.h"
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/ByteBufferViewStack.h"
+#include "luabind/LuaDelegateConstructor.h"
+#include "luabind/ModuleBindings.h"
 
 #include "startup/lua/LuaUtil.h"
 

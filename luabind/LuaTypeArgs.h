@@ -7,7 +7,7 @@
 // its own; it puts a reader that knows them in place (Set), and the default
 // reader knows class tables and texts only. Main thread only.
 
-#include "startup/lua/binding/BindingSupport.h"
+#include "luabind/BindingSupport.h"
 
 #include "luart/LuaApi.h"
 

@@ -7,8 +7,8 @@
 // check CheckMissingFiles with its options Launch.CheckMissingFileOpt
 // (constructor and its six fields, read and write).
 
-#include "startup/lua/binding/BindingSupport.h"
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/BindingSupport.h"
+#include "luabind/ModuleBindings.h"
 
 #include "startup/launch/CheckMissingFileOpt.h"
 #include "startup/launch/UpdateHelper.h"

@@ -1,4 +1,4 @@
-#include "startup/lua/binding/LuaTypeArgs.h"
+#include "luabind/LuaTypeArgs.h"
 
 #include "luart/LuaStack.h"
 #include "luart/LuaState.h"

@@ -1,6 +1,6 @@
-#include "startup/lua/binding/LuaDelegateConstructor.h"
-#include "startup/lua/binding/ModuleBindings.h"
-#include "startup/lua/binding/SystemDelegateTypes.h"
+#include "luabind/LuaDelegateConstructor.h"
+#include "luabind/ModuleBindings.h"
+#include "luabind/SystemDelegateTypes.h"
 
 namespace LuaFramework::Bindings {
 

@@ -2,8 +2,8 @@
 // GetLastServerName, UpdateLastServer, the field servers) and
 // Conf.DevelopServer with all its fields; the Lua game is their only user.
 
-#include "startup/lua/binding/BindingSupport.h"
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/BindingSupport.h"
+#include "luabind/ModuleBindings.h"
 
 #include "foundation/config/DevelopServer.h"
 #include "foundation/config/DevelopServersConf.h"

@@ -11,9 +11,9 @@
 // Lua table (a list when its keys are 1..n, else an object with its keys in
 // sorted order, so a file does not change between runs).
 
-#include "startup/lua/binding/BindingSupport.h"
-#include "startup/lua/binding/LuaTypeArgs.h"
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/BindingSupport.h"
+#include "luabind/LuaTypeArgs.h"
+#include "luabind/ModuleBindings.h"
 
 #include "foundation/config/DevelopServer.h"
 #include "foundation/config/DevelopServersConf.h"

@@ -7,8 +7,8 @@
 // scripts use on every client. The engine's other members come with the full
 // binding registry.
 
-#include "startup/lua/binding/BindingSupport.h"
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/BindingSupport.h"
+#include "luabind/ModuleBindings.h"
 
 #include "foundation/extensions/ComponentExtensions.h"
 #include "foundation/extensions/SceneObjectExtensions.h"

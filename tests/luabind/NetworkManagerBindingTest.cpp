@@ -4,7 +4,7 @@
 // binder's delegate types).
 
 #include "client/gameserver/GameServerTestSupport.h"
-#include "startup/lua/binding/BindingTestSupport.h"
+#include "luabind/BindingTestSupport.h"
 
 #include "client/gameserver/NetworkManager.h"
 #include "client/gameserver/PlaybackManager.h"

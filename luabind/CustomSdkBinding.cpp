@@ -9,9 +9,9 @@
 // The base's default account (ACCOUNT_ID, SECRET_KEY) stays out: secrets
 // never reach a script.
 
-#include "startup/lua/binding/BindingSupport.h"
-#include "startup/lua/binding/LuaTypeArgs.h"
-#include "startup/lua/binding/ModuleBindings.h"
+#include "luabind/BindingSupport.h"
+#include "luabind/LuaTypeArgs.h"
+#include "luabind/ModuleBindings.h"
 
 #include "client/httpdns/DefaultHttpDnsService.h"
 #include "client/httpdns/HttpDnsResult.h"
