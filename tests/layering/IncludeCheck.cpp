@@ -114,12 +114,12 @@ std::vector<Include> ReadIncludes(const fs::path& file, bool header) {
             text = Trim(text.substr(end + 2));
         }
         if (text.empty() || StartsWith(text, "//")) continue;
-        std::smatch match;
-        if (std::regex_search(text, match, kInclude)) {
-            includes.push_back({match[2].str(), match[1].str() == "\"", number, false});
+        if (text.front() == '#') {
+            std::smatch match;
+            if (std::regex_search(text, match, kInclude))
+                includes.push_back({match[2].str(), match[1].str() == "\"", number, false});
             continue;
         }
-        if (text.front() == '#') continue;
         if (!firstCode) firstCode = number;
         lastCode = number;
     }

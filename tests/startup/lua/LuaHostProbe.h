@@ -11,6 +11,7 @@
 
 #include "luart/LuaState.h"
 
+#include "kiln/base/Exceptions.h"
 #include "kiln/engine/PlayerLoop.h"
 
 #include <string>

@@ -5,10 +5,9 @@
 
 #include "LuaHostProbe.h"
 
-#include "client/report/ReportTestSupport.h"
-
 #include "startup/lua/seams/LuaBindStep.h"
 
+#include "client/report/ReportTestSupport.h"
 #include "foundation/seams/CatchLog.h"
 
 #include "luart/LuaFunction.h"
