@@ -3,6 +3,7 @@
 #include "app/BootScene.h"
 #include "app/ClientOptions.h"
 #include "app/LauncherConsole.h"
+#include "luabind/LuaBindServices.h"
 #include "client/ClientServices.h"
 #include "foundation/config/ConfigServices.h"
 #include "foundation/io/BoundedFile.h"
@@ -176,6 +177,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     Launch::Seams::AssetsManagerPreparation::Install();
     Launch::DownloadAlertAdapter::Install();
     Assets::AssetsServices::Install();
+    LuaFramework::LuaBindServices::Install();
     RegisterBootScene(std::move(boot.fields));
     KilnEngine::SceneManager::LoadSceneImmediate(kBootSceneName);
     // The launcher's progress on the terminal; it lives in the boot scene.
