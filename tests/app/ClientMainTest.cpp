@@ -40,7 +40,7 @@
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/Time.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "kiln/base/Ed25519.h"
 #include "kiln/base/Hash.h"
 #include "kiln/base/Json.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "IncludeCheck.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "foundation/io/BoundedFile.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "kiln/base/Base64.h"
 #include "kiln/base/Exceptions.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "sdk/core/builtin/CryptoTool.h"
 #include "sdk/core/builtin/OpensslSupport.h"
 
