@@ -1,6 +1,6 @@
 #include "kiln/engine/ui/UITestSupport.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "kiln/engine/assets/Sprite.h"
 #include "kiln/engine/assets/Texture2D.h"
 #include "kiln/engine/render/Camera.h"
