@@ -20,6 +20,8 @@
 #include "kiln/engine/PlayerPrefs.h"
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/SceneObject.h"
+#include "kiln/engine/Screen.h"
+#include "kiln/engine/render/ScreenCapture.h"
 
 #include <atomic>
 #include <chrono>
@@ -82,8 +84,20 @@ std::string PrepareFolders(const ClientOptions& options, KilnEngine::Application
     return {};
 }
 
-// Runs frames until the frame budget is spent or the game quits.
-int64_t RunFrames(const ClientOptions& options) {
+// Writes the screenshot the options ask for; false with a message when it can't.
+bool TakeScreenshot(const ClientOptions& options, std::ostream& err) {
+    std::error_code ec;
+    const fs::path parent = fs::path(options.screenshot).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (KilnEngine::ScreenCapture::CaptureScreenshot(options.screenshot)) return true;
+    err << "kiln-client: cannot write the screenshot '" << options.screenshot << "'\n";
+    return false;
+}
+
+// Runs frames until the frame budget is spent or the game quits; `afterFrame`
+// hears each frame's number.
+template <class AfterFrame>
+int64_t RunFrames(const ClientOptions& options, AfterFrame&& afterFrame) {
     using Steady = std::chrono::steady_clock;
     const auto frameBudget = options.fps > 0 ? std::chrono::duration<double>(1.0 / options.fps)
                                              : std::chrono::duration<double>(0.0);
@@ -97,6 +111,7 @@ int64_t RunFrames(const ClientOptions& options) {
         last = now;
         KilnEngine::PlayerLoop::Tick(static_cast<float>(dt));
         ++frames;
+        afterFrame(frames);
         if (KilnEngine::PlayerLoop::IsShutDown()) break;
         if (options.fps > 0) {
             deadline += std::chrono::duration_cast<Steady::duration>(frameBudget);
@@ -168,6 +183,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     System::Threading::MainThread::SetCurrentAsMain();
     settings.targetFrameRate = options.fps > 0 ? options.fps : -1;
     Application::Configure(settings);
+    if (options.screenWidth) KilnEngine::Screen::SetResolution(*options.screenWidth, *options.screenHeight, true);
     // Preferences subscribe to the application's pause and quit events on
     // first use, which must happen on the main thread.
     KilnEngine::PlayerPrefs::HasKey("");
@@ -184,9 +200,27 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const bool terminal = &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
     KilnEngine::SceneObject::Create(kLauncherConsoleName)->AddComponent<LauncherConsole>(&out, terminal);
 
-    int64_t frames = RunFrames(options);
+    // The screen of the asked frame, else of the last one (before shutdown
+    // takes the scene down).
+    bool shot = options.screenshot.empty();
+    bool shotOk = true;
+    auto shoot = [&] {
+        if (shot) return;
+        shot = true;
+        shotOk = TakeScreenshot(options, err);
+    };
+    // A game that quits takes its scene down inside its last frame: the
+    // quitting notice comes while the scene is still there.
+    const System::Action<> onQuit = [&] { shoot(); };
+    Application::Quitting() += onQuit;
+    int64_t frames = RunFrames(options, [&](int64_t frame) {
+        if (options.screenshotFrame && frame == *options.screenshotFrame) shoot();
+    });
+    shoot();
+    Application::Quitting() -= onQuit;
     KilnEngine::PlayerLoop::Shutdown();
     int code = Application::QuitRequested() ? Application::QuitExitCode() : kExitOk;
+    if (!shotOk && code == kExitOk) code = kExitScreenshotFailed;
     out << "kiln-client: ran " << frames << " frames, exit code " << code << "\n";
     return code;
 }

@@ -9,6 +9,7 @@
 namespace App {
 
 constexpr int kExitOk = 0;
+constexpr int kExitScreenshotFailed = 1;
 constexpr int kExitUsage = 2;
 // A boot file is a few settings; a bigger one is a wrong path (or a device
 // such as /dev/zero, which would never end) and is refused unread.

@@ -10,6 +10,8 @@ namespace App {
 
 namespace {
 constexpr int kMaxFps = 1000;
+// As large as a texture may be.
+constexpr int64_t kMaxScreenSide = 16384;
 
 std::optional<int64_t> ParseCount(const std::string& text, int64_t min, int64_t max) {
     int64_t value = 0;
@@ -36,7 +38,8 @@ ParseResult ParseClientOptions(const std::vector<std::string>& args) {
             o.help = true;
             continue;
         }
-        bool takesValue = arg == "--boot" || arg == "--streaming" || arg == "--data" || arg == "--frames" || arg == "--fps";
+        bool takesValue = arg == "--boot" || arg == "--streaming" || arg == "--data" || arg == "--frames" ||
+                          arg == "--fps" || arg == "--screenshot" || arg == "--screenshot-frame" || arg == "--screen";
         if (!takesValue) return fail("unknown option '" + arg + "'");
         if (i + 1 >= args.size()) return fail("option " + arg + " needs a value");
         const std::string& value = args[++i];
@@ -47,6 +50,21 @@ ParseResult ParseClientOptions(const std::vector<std::string>& args) {
             o.streamingDir = value;
         } else if (arg == "--data") {
             o.dataDir = value;
+        } else if (arg == "--screenshot") {
+            o.screenshot = value;
+        } else if (arg == "--screenshot-frame") {
+            auto n = ParseCount(value, 1, INT64_MAX);
+            if (!n) return fail("--screenshot-frame needs a whole number of at least 1, got '" + value + "'");
+            o.screenshotFrame = *n;
+        } else if (arg == "--screen") {
+            const size_t x = value.find('x');
+            auto w = x == std::string::npos ? std::nullopt : ParseCount(value.substr(0, x), 1, kMaxScreenSide);
+            auto h = x == std::string::npos ? std::nullopt : ParseCount(value.substr(x + 1), 1, kMaxScreenSide);
+            if (!w || !h)
+                return fail("--screen needs WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxScreenSide) + ", got '" +
+                            value + "'");
+            o.screenWidth = static_cast<int>(*w);
+            o.screenHeight = static_cast<int>(*h);
         } else if (arg == "--frames") {
             auto n = ParseCount(value, 1, INT64_MAX);
             if (!n) return fail("--frames needs a whole number of at least 1, got '" + value + "'");
@@ -57,12 +75,14 @@ ParseResult ParseClientOptions(const std::vector<std::string>& args) {
             o.fps = static_cast<int>(*n);
         }
     }
+    if (o.screenshotFrame && o.screenshot.empty()) return fail("--screenshot-frame needs --screenshot FILE");
     return ParseResult{o, {}};
 }
 
 std::string ClientUsage() {
     ClientOptions d = DefaultClientOptions();
     return "Usage: kiln-client [--boot FILE] [--streaming DIR] [--data DIR] [--frames N] [--fps N]\n"
+           "                  [--screenshot FILE [--screenshot-frame N]] [--screen WxH]\n"
            "\n"
            "Boots the game client and runs its frame loop.\n"
            "\n"
@@ -74,9 +94,13 @@ std::string ClientUsage() {
            "                   default: " + d.dataDir + "\n"
            "  --frames N       stop after N frames (default: run until the game quits)\n"
            "  --fps N          target frame rate, 0 = as fast as possible (default 60)\n"
+           "  --screenshot FILE  write the screen as PNG after the last frame\n"
+           "  --screenshot-frame N  ...after frame N instead (the last one when the run ends sooner)\n"
+           "  --screen WxH     display size in pixels (default 750x1334)\n"
            "  --help           show this text\n"
            "\n"
-           "Exit codes: 0 normal stop, 2 bad option or unusable boot file or folder.\n";
+           "Exit codes: 0 normal stop, 1 the screenshot could not be written, 2 bad option or unusable\n"
+           "boot file or folder.\n";
 }
 
 } // namespace App

@@ -15,6 +15,10 @@ struct ClientOptions {
     std::string dataDir;
     std::optional<int64_t> frames;   // unset: run until Application.Quit
     int fps = 60;                    // 0: as fast as possible
+    std::string screenshot;          // empty: none
+    std::optional<int64_t> screenshotFrame; // unset: after the last frame
+    std::optional<int> screenWidth;  // --screen WxH: the display size
+    std::optional<int> screenHeight;
     bool help = false;
 };
 

@@ -298,7 +298,7 @@ int TryCompareVersion(lua_State* L) {
 
 int GetCameraFrustumSize(lua_State* L) {
     LuaInterface::LuaCheckArgCount(L, 3);
-    const auto camera = detail::Reader<KilnEngine::Ref<Foundation::Seams::ICameraView>>::Read(L, 1);
+    const auto camera = detail::Reader<KilnEngine::Ref<KilnEngine::Camera>>::Read(L, 1);
     LuaOut<float> width;
     LuaOut<float> height;
     Util::GetCameraFrustumSize(camera, width.Value, height.Value);

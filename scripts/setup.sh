@@ -10,7 +10,10 @@ PACKAGES=(
   zlib1g-dev libzip-dev libssl-dev libcurl4-openssl-dev
   libboost-dev libcpp-httplib-dev libpcre2-dev libprotobuf-dev libprotoc-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev libturbojpeg0-dev fonts-dejavu-core fonts-wqy-microhei
   zbar-tools curl aria2 openssl
+  # The tests read the screen view's PNG and JPEG output back with these.
+  imagemagick libjpeg-turbo-progs
 )
 
 missing=()

@@ -4,12 +4,12 @@
 // carrier's data network, 2 through a local area network). Lua can make one
 // and add listeners. Main thread only.
 
-#include "kiln/engine/ui/UIEvent.h"
+#include "kiln/engine/events/KilnEvent.h"
 
 #include <cstdint>
 
 namespace Manager {
 
-class NetworkEvent : public KilnEngine::UI::UIEvent<int32_t> {};
+class NetworkEvent : public KilnEngine::Events::KilnEvent<int32_t> {};
 
 } // namespace Manager

@@ -3,9 +3,6 @@
 #include "foundation/extensions/SceneObjectExtensions.h"
 #include "kiln/engine/SceneObject.h"
 
-using Foundation::Seams::ICamera;
-using Foundation::Seams::ICanvas;
-
 namespace KilnEngine {
 
 namespace {
@@ -15,11 +12,11 @@ Ref<SceneObject> OwnerOf(const Ref<Component>& com) {
 }
 } // namespace
 
-Ref<ICamera> ComponentExtensions::GetCamera(const Ref<Component>& com) {
+Ref<Camera> ComponentExtensions::GetCamera(const Ref<Component>& com) {
     return SceneObjectExtensions::GetCamera(OwnerOf(com));
 }
 
-Ref<ICanvas> ComponentExtensions::GetRootCanvas(const Ref<Component>& com) {
+Ref<Canvas> ComponentExtensions::GetRootCanvas(const Ref<Component>& com) {
     return SceneObjectExtensions::GetRootCanvas(OwnerOf(com));
 }
 

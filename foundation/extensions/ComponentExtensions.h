@@ -3,18 +3,18 @@
 // object (Lua calls them as methods of every component). Main thread only; a
 // null or detached component gives empty results.
 
-#include "foundation/seams/ICamera.h"
-#include "foundation/seams/ICanvas.h"
 #include "kiln/engine/Component.h"
 #include "kiln/engine/ComponentType.h"
 #include "kiln/engine/Ref.h"
+#include "kiln/engine/render/Camera.h"
+#include "kiln/engine/ui/Canvas.h"
 
 namespace KilnEngine {
 
 class ComponentExtensions {
 public:
-    static Ref<Foundation::Seams::ICamera> GetCamera(const Ref<Component>& com);
-    static Ref<Foundation::Seams::ICanvas> GetRootCanvas(const Ref<Component>& com);
+    static Ref<Camera> GetCamera(const Ref<Component>& com);
+    static Ref<Canvas> GetRootCanvas(const Ref<Component>& com);
 
     // The engine's own search: the component's object, then its ancestors;
     // inactive objects too when includeInactive.

@@ -2,23 +2,19 @@
 
 #include "kiln/engine/Component.h"
 
-using Foundation::Seams::ICamera;
-using Foundation::Seams::ICanvas;
-using Foundation::Seams::RenderMode;
-
 namespace KilnEngine {
 
-Ref<ICanvas> SceneObjectExtensions::GetRootCanvas(const Ref<SceneObject>& go) {
+Ref<Canvas> SceneObjectExtensions::GetRootCanvas(const Ref<SceneObject>& go) {
     const SceneObject* node = go.TryGet();
     if (!node) return {};
-    Ref<ICanvas> result = node->GetComponent<ICanvas>();
+    Ref<Canvas> result = node->GetComponent<Canvas>();
     for (const SceneObject* parent = node->RawParent(); parent; parent = parent->RawParent())
-        if (Ref<ICanvas> canvas = parent->GetComponent<ICanvas>()) result = canvas;
+        if (Ref<Canvas> canvas = parent->GetComponent<Canvas>()) result = canvas;
     return result;
 }
 
-Ref<ICamera> SceneObjectExtensions::GetCamera(const Ref<SceneObject>& go) {
-    Ref<ICanvas> canvas = GetRootCanvas(go);
+Ref<Camera> SceneObjectExtensions::GetCamera(const Ref<SceneObject>& go) {
+    Ref<Canvas> canvas = GetRootCanvas(go);
     if (!canvas || canvas->renderMode() == RenderMode::ScreenSpaceOverlay) return {};
     return canvas->worldCamera();
 }

@@ -2,21 +2,21 @@
 // Canvas and camera lookups on scene objects (Lua calls them as methods of
 // every scene object). Main thread only; a null object gives empty results.
 
-#include "foundation/seams/ICamera.h"
-#include "foundation/seams/ICanvas.h"
 #include "kiln/engine/ComponentType.h"
 #include "kiln/engine/Ref.h"
 #include "kiln/engine/SceneObject.h"
+#include "kiln/engine/render/Camera.h"
+#include "kiln/engine/ui/Canvas.h"
 
 namespace KilnEngine {
 
 class SceneObjectExtensions {
 public:
     // The topmost canvas at or above the object, or empty.
-    static Ref<Foundation::Seams::ICanvas> GetRootCanvas(const Ref<SceneObject>& go);
+    static Ref<Canvas> GetRootCanvas(const Ref<SceneObject>& go);
     // The camera rendering the root canvas: empty without a root canvas or
     // for a screen-space overlay canvas, else its world camera (maybe empty).
-    static Ref<Foundation::Seams::ICamera> GetCamera(const Ref<SceneObject>& go);
+    static Ref<Camera> GetCamera(const Ref<SceneObject>& go);
 
     // Without includeInactive: the engine's active-only search of the object
     // and its ancestors. With it: the ancestors only, from the parent up,

@@ -14,7 +14,7 @@
 // called from any thread; the scene-object operations are main-thread only.
 
 #include "foundation/helper/WebGLPlatform.h"
-#include "foundation/seams/ICameraView.h"
+#include "kiln/engine/render/Camera.h"
 
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/Json.h"
@@ -230,7 +230,7 @@ public:
     static std::string GetChildPath(const KilnEngine::Ref<KilnEngine::Transform>& t,
                                     const KilnEngine::Ref<KilnEngine::Transform>& parent);
     // Size of the camera's view at the plane z = 0; 0 and 0 for an empty camera.
-    static void GetCameraFrustumSize(const KilnEngine::Ref<Foundation::Seams::ICameraView>& camera,
+    static void GetCameraFrustumSize(const KilnEngine::Ref<KilnEngine::Camera>& camera,
                                      float& frustumWidth, float& frustumHeight);
 
     // ---- Remote folder ----

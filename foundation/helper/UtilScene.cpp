@@ -40,13 +40,13 @@ std::string Util::GetChildPath(const Ref<Transform>& t, const Ref<Transform>& pa
     return System::StringUtil::Join("/", paths);
 }
 
-void Util::GetCameraFrustumSize(const Ref<Foundation::Seams::ICameraView>& camera, float& frustumWidth,
+void Util::GetCameraFrustumSize(const Ref<KilnEngine::Camera>& camera, float& frustumWidth,
                                 float& frustumHeight) {
     frustumWidth = 0.0f;
     frustumHeight = 0.0f;
     if (!camera) return;
     constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
-    const float distance = std::fabs(camera->WorldPosition().z);
+    const float distance = std::fabs(camera->transform()->position().z);
     frustumHeight = 2.0f * distance * std::tan(camera->fieldOfView() * 0.5f * kDegToRad);
     frustumWidth = frustumHeight * camera->aspect();
 }

@@ -6,6 +6,10 @@
 //
 // Not thread-safe by design: events belong to main-thread objects. Other
 // threads hand work to the main thread instead of raising events directly.
+//
+// BasicEvent<Handler, A...> takes any delegate type (a later layer's own listener
+// types, which are delegates of their signature); Event<A...> is the one
+// over System::Action<A...>.
 
 #include "kiln/base/Delegate.h"
 
@@ -13,20 +17,20 @@
 
 namespace System {
 
-template <class... A>
-class Event {
+template <class H, class... A>
+class BasicEvent {
 public:
-    using Handler = Action<A...>;
+    using Handler = H;
 
     void Add(const Handler& handler) { m_Handlers += handler; }
-    Event& operator+=(const Handler& handler) {
+    BasicEvent& operator+=(const Handler& handler) {
         Add(handler);
         return *this;
     }
 
     // Removes one equal run of entries (the last one), as a .NET event does.
     void Remove(const Handler& handler) { m_Handlers -= handler; }
-    Event& operator-=(const Handler& handler) {
+    BasicEvent& operator-=(const Handler& handler) {
         Remove(handler);
         return *this;
     }
@@ -43,6 +47,7 @@ public:
     // Raising an event without handlers does nothing. An exception from a
     // handler propagates to the caller and the remaining handlers are skipped.
     void Invoke(A... args) const {
+        if (m_Handlers.IsNull()) return;
         const Handler snapshot = m_Handlers;
         if (snapshot.IsNull()) return;
         snapshot.Invoke(std::forward<A>(args)...);
@@ -52,5 +57,8 @@ public:
 private:
     Handler m_Handlers;
 };
+
+template <class... A>
+class Event : public BasicEvent<Action<A...>, A...> {};
 
 } // namespace System

@@ -25,6 +25,8 @@ void Component::set_name(std::string value) {
 
 std::string Component::GetTypeName() const { return m_Type ? m_Type->name() : Object::GetTypeName(); }
 
+bool Component::IsBeingDestroyed() const noexcept { return m_Destroying || (m_Owner && m_Owner->IsBeingDestroyed()); }
+
 const std::string& Component::tag() const { return m_Owner ? m_Owner->tag() : kNoTag; }
 
 bool Component::CompareTag(std::string_view tag) const { return m_Owner && m_Owner->CompareTag(tag); }

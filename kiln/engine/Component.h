@@ -45,6 +45,9 @@ public:
     // The descriptor it was added with (null before it is attached).
     const ComponentType* componentType() const noexcept { return m_Type; }
 
+    // True from the moment its destruction (or its object's) began.
+    bool IsBeingDestroyed() const noexcept;
+
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;
 
@@ -85,6 +88,38 @@ private:
     bool m_Awoken = false;
     bool m_Destroying = false;
 };
+
+// Engine internals: dynamic_cast<T*>(component), remembered per component
+// class. The first cast of an instance of a class to T is a dynamic_cast;
+// later ones reuse its answer (a class's instances all have the same
+// layout). A component that is not attached, is made at run time, or is
+// under construction or destruction (its dynamic type is then a base class)
+// is simply cast.
+template <class T>
+T* ComponentCast(Component* component) {
+    if constexpr (std::is_base_of_v<std::remove_const_t<T>, Component>) {
+        return component;
+    } else {
+        if (!component) return nullptr;
+        const ComponentType* type = component->componentType();
+        if (!type || type->cppType() != &typeid(*component)) return dynamic_cast<T*>(component);
+        ComponentType::CastMemo& memo = type->castMemo(detail::CastTargetOf<std::remove_const_t<T>>());
+        if (memo.state == ComponentType::CastMemo::Unknown) {
+            T* cast = dynamic_cast<T*>(component);
+            memo.state = cast ? ComponentType::CastMemo::IsA : ComponentType::CastMemo::NotA;
+            if (cast)
+                memo.offset = reinterpret_cast<const char*>(cast) - reinterpret_cast<const char*>(component);
+            return cast;
+        }
+        if (memo.state == ComponentType::CastMemo::NotA) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(component) + memo.offset);
+    }
+}
+
+template <class T>
+const T* ComponentCast(const Component* component) {
+    return ComponentCast<const T>(const_cast<Component*>(component));
+}
 
 } // namespace KilnEngine
 

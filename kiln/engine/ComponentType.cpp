@@ -5,6 +5,7 @@
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/detail/TypeName.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <typeindex>
@@ -82,6 +83,11 @@ void ComponentType::Rename(const ComponentType& type, std::string name) {
 namespace detail {
 
 std::string ReadableTypeNameOf(const std::type_info& type) { return ReadableTypeName(type); }
+
+uint32_t NextCastTarget() noexcept {
+    static std::atomic<uint32_t> s_Next{0};
+    return s_Next.fetch_add(1, std::memory_order_relaxed);
+}
 
 const ComponentType& RegisterCppComponentType(ComponentType::Description description) {
     auto& registry = ComponentTypeRegistry::Instance();

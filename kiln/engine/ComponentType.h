@@ -9,12 +9,14 @@
 // TypeName would clash with it, which the registry reports with a warning and
 // resolves by giving the latecomer its C++ name.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 namespace KilnEngine {
 
@@ -69,9 +71,22 @@ public:
     // ArgumentException.
     static void Rename(const ComponentType& type, std::string name);
 
+    // What casting an instance of this C++ type to a cast target gave (see
+    // ComponentCast in Component.h); main thread only, like the lookups.
+    struct CastMemo {
+        enum State : uint8_t { Unknown, IsA, NotA };
+        State state = Unknown;
+        std::ptrdiff_t offset = 0;
+    };
+    CastMemo& castMemo(uint32_t target) const {
+        if (target >= m_CastMemos.size()) m_CastMemos.resize(target + 1);
+        return m_CastMemos[target];
+    }
+
 private:
     friend struct ComponentTypeRegistry;
     Description m_Desc;
+    mutable std::vector<CastMemo> m_CastMemos;
 };
 
 namespace detail {
@@ -79,6 +94,14 @@ namespace detail {
 // Registers a C++ type's descriptor (at most once per type_info).
 const ComponentType& RegisterCppComponentType(ComponentType::Description description);
 std::string ReadableTypeNameOf(const std::type_info& type);
+
+// A dense id per cast target class, for ComponentType::castMemo.
+uint32_t NextCastTarget() noexcept;
+template <class T>
+uint32_t CastTargetOf() noexcept {
+    static const uint32_t id = NextCastTarget();
+    return id;
+}
 
 template <class T>
 constexpr bool kDeclaresTypeName = requires { T::TypeName; };

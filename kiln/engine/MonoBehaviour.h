@@ -27,6 +27,10 @@
 //   SetParent, for behaviours running at that point.
 // - OnApplicationFocus/Pause/Quit: application notifications, delivered to
 //   every running behaviour.
+// - OnRectTransformDimensionsChange: the object's RectTransform changed its
+//   rect's size or its pivot's place in it, for running behaviours.
+// - OnTransformChildrenChanged: a child joined or left the object (moved,
+//   instantiated under it, destroyed), for its running behaviours.
 //
 // Only classes that override Update, LateUpdate or FixedUpdate are put on the
 // frame lists, so idle behaviours cost nothing per frame. The override is
@@ -68,6 +72,8 @@ public:
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
     virtual void OnTransformParentChanged() {}
+    virtual void OnRectTransformDimensionsChange() {}
+    virtual void OnTransformChildrenChanged() {}
 
     // Runs the routine's first segment now; an empty Coroutine when refused
     // (object inactive in hierarchy, behaviour destroyed or detached).

@@ -87,6 +87,9 @@ struct LoopState {
     bool quitDelivered = false;
 };
 
+// Outside LoopState: ResetForTests keeps it.
+void (*s_CanvasUpdateStep)() = nullptr;
+
 LoopState& State() {
     static LoopState* state = new LoopState(); // never destroyed, see Scenes
     return *state;
@@ -163,6 +166,13 @@ void PlayerLoop::Tick(float unscaledDeltaSeconds) {
     RoutineScheduler::RunFrameWaits();
     FrameLists::RunLateUpdate();
     state.late.Run("Late");
+    if (s_CanvasUpdateStep) {
+        try {
+            s_CanvasUpdateStep();
+        } catch (...) {
+            Debug::Write(LogType::Exception, System::DescribeException(std::current_exception()), "Canvas update");
+        }
+    }
     RoutineScheduler::RunEndOfFrame();
     detail::ObjectRegistry::ProcessDestroys();
     detail::Scenes::ProcessPending();
@@ -182,6 +192,8 @@ PlayerLoop::HookId PlayerLoop::AddUpdateHook(std::function<void()> hook) {
 }
 
 PlayerLoop::HookId PlayerLoop::AddLateHook(std::function<void()> hook) { return AddHook(State().late, std::move(hook)); }
+
+void PlayerLoop::SetCanvasUpdateStep(void (*step)()) { s_CanvasUpdateStep = step; }
 
 bool PlayerLoop::RemoveHook(HookId id) {
     auto& state = State();

@@ -12,10 +12,12 @@
 //  7. Routines waiting on NextFrame, WaitForSeconds(Realtime), WaitUntil/While.
 //  8. LateUpdate.
 //  9. Late hooks (AddLateHook).
-// 10. Routines waiting on WaitForEndOfFrame.
-// 11. Deferred destroys (Object::Destroy), including delayed ones now due.
-// 12. A pending scene load (SceneManager::LoadScene).
-// 13. If Application::Quit() was requested: Shutdown().
+// 10. The canvas update (SetCanvasUpdateStep; the UI installs it): layout,
+//     clipping and graphic rebuilds of the UI, then Canvas.willRenderCanvases.
+// 11. Routines waiting on WaitForEndOfFrame.
+// 12. Deferred destroys (Object::Destroy), including delayed ones now due.
+// 13. A pending scene load (SceneManager::LoadScene).
+// 14. If Application::Quit() was requested: Shutdown().
 //
 // Hooks are called in the order added; a hook may add or remove hooks (an
 // added one runs from the next frame on, a removed one is not called again).
@@ -47,6 +49,11 @@ public:
     static HookId AddLateHook(std::function<void()> hook);
     // False when no hook has the id.
     static bool RemoveHook(HookId id);
+
+    // The step run as 10 above; setting it again replaces it, null removes
+    // it. It survives ResetForTests (it is a fixed part of the loop once the
+    // UI is in use). A throw is logged and the frame goes on.
+    static void SetCanvasUpdateStep(void (*step)());
 
     // The application notifications as the loop delivers them; public so a
     // host without Application events (and tests) can drive them directly.

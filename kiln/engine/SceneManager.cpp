@@ -41,9 +41,9 @@ struct SceneState {
     std::optional<PendingLoad> pendingLoad;
     std::vector<int> pendingUnloads;
     bool loading = false;
-    System::Event<Scene, LoadSceneMode> loaded;
-    System::Event<Scene> unloaded;
-    System::Event<Scene, Scene> activeChanged;
+    SceneManager::SceneEvent<Scene, LoadSceneMode> loaded;
+    SceneManager::SceneEvent<Scene> unloaded;
+    SceneManager::SceneEvent<Scene, Scene> activeChanged;
 
     SceneState() { AddInitialScene(); }
 
@@ -83,7 +83,7 @@ SceneState& State() {
 }
 
 template <class... A>
-void Raise(const System::Event<A...>& event, const char* name, A... args) {
+void Raise(const SceneManager::SceneEvent<A...>& event, const char* name, A... args) {
     try {
         event.Invoke(args...);
     } catch (...) {
@@ -370,9 +370,9 @@ void SceneManager::MoveGameObjectToScene(const Ref<SceneObject>& object, const S
     Lifecycle::AttachRoot(destination, Lifecycle::Detach(target), destination->roots.size());
 }
 
-System::Event<Scene, LoadSceneMode>& SceneManager::sceneLoaded() { return State().loaded; }
-System::Event<Scene>& SceneManager::sceneUnloaded() { return State().unloaded; }
-System::Event<Scene, Scene>& SceneManager::activeSceneChanged() { return State().activeChanged; }
+SceneManager::SceneEvent<Scene, LoadSceneMode>& SceneManager::sceneLoaded() { return State().loaded; }
+SceneManager::SceneEvent<Scene>& SceneManager::sceneUnloaded() { return State().unloaded; }
+SceneManager::SceneEvent<Scene, Scene>& SceneManager::activeSceneChanged() { return State().activeChanged; }
 
 void SceneManager::ResetForTests() {
     auto& state = State();

@@ -22,6 +22,7 @@
 // a hook it falls back to the deferred load.
 
 #include "kiln/base/Event.h"
+#include "kiln/engine/events/KilnAction.h"
 #include "kiln/engine/Scene.h"
 
 #include <functional>
@@ -58,9 +59,13 @@ public:
     // Moves a root scene object into another loaded scene.
     static void MoveGameObjectToScene(const Ref<SceneObject>& object, const Scene& scene);
 
-    static System::Event<Scene, LoadSceneMode>& sceneLoaded();
-    static System::Event<Scene>& sceneUnloaded();
-    static System::Event<Scene, Scene>& activeSceneChanged();
+    // Events of engine event actions (Events::KilnAction), as scripts see them.
+    template <class... A>
+    using SceneEvent = System::BasicEvent<Events::KilnAction<A...>, A...>;
+    static SceneEvent<Scene, LoadSceneMode>& sceneLoaded();
+    static SceneEvent<Scene>& sceneUnloaded();
+    // (previous active scene, new active scene)
+    static SceneEvent<Scene, Scene>& activeSceneChanged();
 
     // Part of Kiln::ResetForTests: frees every object silently, forgets the
     // builders and event handlers, and reloads the initial empty scene.

@@ -19,7 +19,8 @@
 // be reactivated or moved; such calls log an error and do nothing.
 //
 // Component lookups go by C++ type, including base classes and interfaces
-// (dynamic_cast), or by ComponentType for callers that hold a type object.
+// (dynamic_cast, remembered per class: ComponentCast), or by
+// ComponentType for callers that hold a type object.
 // "InChildren" lookups walk depth-first, pre-order (the object itself, then
 // each child's subtree in sibling order) and skip objects that are not active
 // in hierarchy unless includeInactive. "InParent" looks at the object itself,
@@ -124,6 +125,9 @@ public:
     }
     detail::SceneData* RawScene() const noexcept { return m_Scene; }
     bool IsBeingDestroyed() const noexcept { return m_Destroying; }
+    // Changes whenever a component is added or removed, so a component can
+    // remember what it found on its object.
+    uint32_t componentsVersion() const noexcept { return m_ComponentsVersion; }
 
 private:
     friend class detail::Lifecycle;
@@ -151,6 +155,7 @@ private:
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = false;
     bool m_Destroying = false;
+    uint32_t m_ComponentsVersion = 0;
     // > 0 while the engine is running this object's hooks: it must not be freed then.
     uint32_t m_Busy = 0;
     // Bumped whenever m_Children changes, so walks that call out can notice.
@@ -170,7 +175,7 @@ Ref<T> SceneObject::AddComponent(Args&&... args) {
 template <class T>
 Ref<T> SceneObject::FirstOfType() const {
     for (const auto& component : m_Components)
-        if (T* match = dynamic_cast<T*>(component.get())) return Ref<T>::FromHandle(component->HandleBlock(), match);
+        if (T* match = ComponentCast<T>(component.get())) return Ref<T>::FromHandle(component->HandleBlock(), match);
     return {};
 }
 
@@ -183,7 +188,7 @@ template <class T>
 void SceneObject::GetComponents(std::vector<Ref<T>>& out) const {
     out.clear();
     for (const auto& component : m_Components)
-        if (T* match = dynamic_cast<T*>(component.get()))
+        if (T* match = ComponentCast<T>(component.get()))
             out.push_back(Ref<T>::FromHandle(component->HandleBlock(), match));
 }
 
@@ -198,7 +203,7 @@ template <class T>
 void SceneObject::CollectInChildren(const SceneObject* node, bool includeInactive, std::vector<Ref<T>>& out) {
     if (!includeInactive && !node->m_ActiveInHierarchy) return;
     for (const auto& component : node->m_Components)
-        if (T* match = dynamic_cast<T*>(component.get()))
+        if (T* match = ComponentCast<T>(component.get()))
             out.push_back(Ref<T>::FromHandle(component->HandleBlock(), match));
     for (const auto& child : node->m_Children) CollectInChildren<T>(child.get(), includeInactive, out);
 }
@@ -245,7 +250,7 @@ void SceneObject::GetComponentsInParent(bool includeInactive, std::vector<Ref<T>
     for (const SceneObject* node = this; node; node = node->m_Parent) {
         if (!includeInactive && !node->m_ActiveInHierarchy) continue;
         for (const auto& component : node->m_Components)
-            if (T* match = dynamic_cast<T*>(component.get()))
+            if (T* match = ComponentCast<T>(component.get()))
                 out.push_back(Ref<T>::FromHandle(component->HandleBlock(), match));
     }
 }

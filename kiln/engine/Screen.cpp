@@ -2,6 +2,7 @@
 
 #include "kiln/base/Exceptions.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,9 @@ struct State {
 };
 
 std::mutex g_Lock;
+// Copies of the size for lock-free reads (the canvases look every frame).
+std::atomic<int> g_Width{Screen::DefaultWidth};
+std::atomic<int> g_Height{Screen::DefaultHeight};
 
 State& Current() {
     static State state;
@@ -45,15 +49,9 @@ const char* ScreenOrientationName(ScreenOrientation orientation) {
     return "Unknown";
 }
 
-int Screen::width() {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    return Current().width;
-}
+int Screen::width() { return g_Width.load(std::memory_order_relaxed); }
 
-int Screen::height() {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    return Current().height;
-}
+int Screen::height() { return g_Height.load(std::memory_order_relaxed); }
 
 float Screen::dpi() {
     std::lock_guard<std::mutex> lock(g_Lock);
@@ -96,6 +94,11 @@ void Screen::SetFullScreen(bool fullScreen) {
     Current().fullScreen = fullScreen;
 }
 
+void Screen::SetResolution(int width, int height, bool fullScreen) {
+    SetSize(width, height);
+    SetFullScreen(fullScreen);
+}
+
 void Screen::SetSize(int width, int height) {
     if (width < 1 || height < 1) {
         throw System::ArgumentOutOfRangeException("Screen.SetSize, size must be positive, got " +
@@ -106,6 +109,8 @@ void Screen::SetSize(int width, int height) {
     s.width = width;
     s.height = height;
     s.safeArea.reset();
+    g_Width.store(width, std::memory_order_relaxed);
+    g_Height.store(height, std::memory_order_relaxed);
 }
 
 void Screen::SetSafeArea(const Rect& area) {
@@ -141,6 +146,8 @@ void Screen::SetDpi(float dpi) {
 void Screen::ResetForTests() {
     std::lock_guard<std::mutex> lock(g_Lock);
     Current() = State{};
+    g_Width.store(Screen::DefaultWidth, std::memory_order_relaxed);
+    g_Height.store(Screen::DefaultHeight, std::memory_order_relaxed);
 }
 
 } // namespace KilnEngine

@@ -42,6 +42,9 @@ public:
     static void SetSleepTimeout(int timeout);
     static bool fullScreen();
     static void SetFullScreen(bool fullScreen);
+    // What the game asks of the display: here the screen takes that size
+    // (as SetSize) and mode at once.
+    static void SetResolution(int width, int height, bool fullScreen);
 
     // Host/test feed. Bad values throw System::ArgumentOutOfRangeException and
     // change nothing. A new size resets the safe area to the full screen

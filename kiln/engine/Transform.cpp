@@ -5,6 +5,7 @@
 #include "kiln/engine/detail/Lifecycle.h"
 #include "kiln/engine/detail/SceneData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ namespace {
 
 // Below this determinant the world matrix has no usable inverse (a zero scale).
 constexpr float kSingularDeterminant = 1e-12f;
+
+// Orders changes and clears for hasChanged; starts above every initial stamp.
+uint64_t s_ChangeClock = 1;
+uint64_t NextChangeStamp() noexcept { return ++s_ChangeClock; }
 
 float DivideOr(float value, float by, float fallback) { return by != 0.0f ? value / by : fallback; }
 
@@ -124,12 +129,33 @@ const Transform* Transform::ParentTransform() const noexcept {
 // A dirty transform's descendants are always dirty too, so the walk stops
 // at the first one that already is.
 void Transform::MarkDirty() {
+    m_ChangedStamp = NextChangeStamp();
+    MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
     if (m_Dirty) return;
     m_Dirty = true;
     m_InverseDirty = true;
     const SceneObject* owner = Owner();
     if (!owner) return;
-    for (size_t i = 0; i < owner->RawChildCount(); ++i) owner->RawChild(i)->RawTransform()->MarkDirty();
+    for (size_t i = 0; i < owner->RawChildCount(); ++i) owner->RawChild(i)->RawTransform()->MarkSubtreeDirty();
+}
+
+void Transform::MarkChanged() noexcept { m_ChangedStamp = NextChangeStamp(); }
+
+bool Transform::hasChanged() const noexcept {
+    uint64_t latest = m_ChangedStamp;
+    for (const SceneObject* node = Owner() ? Owner()->RawParent() : nullptr; node; node = node->RawParent())
+        latest = std::max(latest, node->RawTransform()->m_ChangedStamp);
+    return latest > m_ClearedStamp;
+}
+
+void Transform::set_hasChanged(bool value) noexcept {
+    if (value)
+        m_ChangedStamp = NextChangeStamp();
+    else
+        m_ClearedStamp = NextChangeStamp();
 }
 
 void Transform::ForceDirtySubtree() {
@@ -304,18 +330,27 @@ void Transform::SetParent(const Ref<Transform>& parent, bool worldPositionStays)
     const Vector3 worldPosition = position();
     const Quaternion worldRotation = rotation();
     const Vector3 worldScale = lossyScale();
+    const Ref<SceneObject> previousParent = self->m_Parent ? Ref<SceneObject>(self->m_Parent) : Ref<SceneObject>();
+    const Ref<SceneObject> newParentRef = newParent ? Ref<SceneObject>(newParent) : Ref<SceneObject>();
 
     // Room first, so nothing can fail between taking the object out and putting it back.
     if (newParent)
         newParent->m_Children.reserve(newParent->m_Children.size() + 1);
     else
         self->m_Scene->roots.reserve(self->m_Scene->roots.size() + 1);
+    try {
+        OnBeforeParentChanged();
+    } catch (...) {
+        Lifecycle::LogHookException(std::current_exception(), this, "OnBeforeParentChanged");
+    }
+    if (self->m_Destroying || (newParent && newParent->m_Destroying)) return;
     std::unique_ptr<SceneObject> owned = Lifecycle::Detach(self);
     if (newParent)
         Lifecycle::AttachChild(newParent, std::move(owned), newParent->m_Children.size());
     else
         Lifecycle::AttachRoot(self->m_Scene, std::move(owned), self->m_Scene->roots.size());
 
+    m_ChangedStamp = NextChangeStamp();
     if (worldPositionStays) {
         SetPositionAndRotation(worldPosition, worldRotation);
         const Vector3 parentScale = newParent ? newParent->RawTransform()->lossyScale() : Vector3::one();
@@ -327,6 +362,8 @@ void Transform::SetParent(const Ref<Transform>& parent, bool worldPositionStays)
     Ref<SceneObject> alive(self);
     Lifecycle::RefreshActive(self);
     if (SceneObject* moved = alive.TryGet()) Lifecycle::NotifyParentChanged(moved);
+    if (SceneObject* left = previousParent.TryGet()) Lifecycle::NotifyChildrenChanged(left);
+    if (SceneObject* joined = newParentRef.TryGet()) Lifecycle::NotifyChildrenChanged(joined);
 }
 
 int Transform::childCount() const noexcept {

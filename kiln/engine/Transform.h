@@ -125,6 +125,12 @@ public:
     Vector3 TransformVector(const Vector3& vector) const;
     Vector3 InverseTransformVector(const Vector3& vector) const;
 
+    // Set by every change of this transform or one above it (pose, parent)
+    // until code clears it; true for a new transform. Reading walks the
+    // ancestors, changing stays O(1).
+    bool hasChanged() const noexcept;
+    void set_hasChanged(bool value) noexcept;
+
     // Self: along the object's own axes; World: along the world axes.
     void Translate(const Vector3& translation, Space relativeTo = Space::Self);
     void Rotate(const Vector3& eulerAngles, Space relativeTo = Space::Self);
@@ -132,9 +138,13 @@ public:
     void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up());
 
 protected:
-    // Called on this transform after its parent changed (before behaviours
-    // hear OnTransformParentChanged); for subclasses that lay out from the parent.
+    // Called on this transform right before its parent changes, then after
+    // (before behaviours hear OnTransformParentChanged); for subclasses that
+    // lay out from the parent.
+    virtual void OnBeforeParentChanged() {}
     virtual void OnParentChanged() {}
+    // Sets hasChanged for a change subclasses make (a RectTransform's size).
+    void MarkChanged() noexcept;
 
 private:
     friend class detail::Lifecycle;
@@ -153,6 +163,7 @@ private:
 
     const Transform* ParentTransform() const noexcept;
     void MarkDirty();
+    void MarkSubtreeDirty();
     void ForceDirtySubtree();
     void Refresh() const;
     const Affine& WorldToLocal() const;
@@ -165,6 +176,9 @@ private:
     mutable Affine m_LocalToWorld{};
     mutable Affine m_WorldToLocal{};
     mutable Quaternion m_WorldRotation;
+    // Change stamps for hasChanged: the last change here, the last clear.
+    uint64_t m_ChangedStamp = 1;
+    uint64_t m_ClearedStamp = 0;
     mutable bool m_Dirty = true;
     mutable bool m_InverseDirty = true;
 };

@@ -40,11 +40,16 @@
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/Time.h"
+#include "kiln/engine/assets/PngCodec.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -254,6 +259,41 @@ TEST_F(ClientMainTest, WithoutContentTheLauncherWaitsAtTheAssetPreparation) {
     EXPECT_NE(out.str().find("launch: Launch.LaunchStartState\n"), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("GotoLuaState"), std::string::npos) << out.str();
     EXPECT_EQ(logs.Count(LogType::Warning, "the launch waits"), 1u);
+}
+
+// Pixels of a region (design units around the screen's centre, y up) that
+// stand out from `background` by more than a plain difference.
+int Ink(const KilnEngine::detail::RgbaImage& image, float cx, float cy, float w, float h, std::array<int, 3> background) {
+    constexpr int kInkDifference = 90;
+    int count = 0;
+    const int x0 = static_cast<int>(image.width / 2 + cx - w / 2), x1 = static_cast<int>(image.width / 2 + cx + w / 2);
+    const int y0 = static_cast<int>(image.height / 2 + cy - h / 2), y1 = static_cast<int>(image.height / 2 + cy + h / 2);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = image.pixels.data() + (static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 4;
+            const int d = std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]);
+            if (d > kInkDifference) ++count;
+        }
+    return count;
+}
+
+TEST_F(ClientMainTest, TheScreenshotShowsTheLauncher) {
+    scratch.Write("boot.json", R"({"http_request_timeout_millis":10})");
+    auto args = Args(scratch.File("boot.json"));
+    args.insert(args.end(), {"--frames", "30", "--screenshot", scratch.File("shots/launcher.png")});
+    ASSERT_EQ(Run(args), App::kExitOk) << err.str();
+    std::ifstream file(scratch.File("shots/launcher.png"), std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const KilnEngine::detail::RgbaImage image = KilnEngine::detail::PngCodec::Decode(png);
+    ASSERT_EQ(image.width, 750);
+    ASSERT_EQ(image.height, 1334);
+    const std::array<int, 3> background = {18, 23, 38};
+    EXPECT_GT(Ink(image, 0, 300, 600, 200, background), 1000) << "the logo";
+    EXPECT_GT(Ink(image, 0, -80, 640, 160, background), 2000) << "the health advice, in Chinese";
+    EXPECT_GT(Ink(image, 0, -480, 600, 24, {0, 0, 0}), 600 * 20) << "the progress bar's track";
+    // Button labels: dark strokes on the gold buttons.
+    const std::array<int, 3> gold = {237, 194, 82};
+    for (float x : {-240.0f, -80.0f, 80.0f}) EXPECT_GT(Ink(image, x, -620, 120, 40, gold), 150) << "label at " << x;
 }
 
 TEST_F(ClientMainTest, HelpPrintsUsageAndSucceeds) {

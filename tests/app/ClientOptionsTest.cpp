@@ -12,6 +12,13 @@ TEST(ClientOptions, ReadsEveryOption) {
     EXPECT_EQ(r.options->dataDir, "d");
     EXPECT_EQ(r.options->frames, 5);
     EXPECT_EQ(r.options->fps, 0);
+
+    r = ParseClientOptions({"--screenshot", "run/a.png", "--screenshot-frame", "30", "--screen", "1080x1920"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->screenshot, "run/a.png");
+    EXPECT_EQ(r.options->screenshotFrame, 30);
+    EXPECT_EQ(r.options->screenWidth, 1080);
+    EXPECT_EQ(r.options->screenHeight, 1920);
 }
 
 TEST(ClientOptions, DefaultsRunUntilQuitAtSixtyFrames) {
@@ -32,6 +39,11 @@ TEST(ClientOptions, RejectsBadInputWithTheOffendingText) {
         {{"--frames", "12x"}, "'12x'"},
         {{"--fps", "5000"}, "'5000'"},
         {{"--boot", ""}, "non-empty"},
+        {{"--screen", "1080"}, "'1080'"},
+        {{"--screen", "0x100"}, "'0x100'"},
+        {{"--screen", "100x99999"}, "'100x99999'"},
+        {{"--screenshot-frame", "3"}, "needs --screenshot"},
+        {{"--screenshot", "a.png", "--screenshot-frame", "0"}, "'0'"},
     };
     for (const auto& c : cases) {
         auto r = ParseClientOptions(c.args);

@@ -8,8 +8,10 @@
 #include "kiln/engine/assets/PngCodec.h"
 #include "kiln/engine/assets/Prefab.h"
 #include "kiln/engine/assets/Sprite.h"
+#include "kiln/engine/assets/SpriteAtlas.h"
 #include "kiln/engine/assets/TextAsset.h"
 #include "kiln/engine/assets/Texture2D.h"
+#include "kiln/engine/render/Shader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +68,33 @@ Ref<Object> DecodeLua(const AssetBlob& blob, const AssetLoadContext&) {
 }
 
 Ref<Object> DecodeFont(const AssetBlob& blob, const AssetLoadContext&) {
+    // Downloaded bundles are outside input: FreeType gets no giant file.
+    if (blob.bytes.size() > Font::MaxFileBytes)
+        throw FormatException(Where(blob) + ": " + std::to_string(blob.bytes.size()) + " bytes exceed the font limit of " +
+                              std::to_string(Font::MaxFileBytes));
     return Object::Create<Font>(blob.name, blob.bytes);
+}
+
+// {"sprites": ["Assets/a.png", ...]}: the sprite assets the atlas holds.
+Ref<Object> DecodeSpriteAtlas(const AssetBlob& blob, const AssetLoadContext& context) {
+    std::vector<Ref<Sprite>> sprites;
+    if (const Json* list = MetaMember(blob, "sprites")) {
+        if (!list->is_array()) throw FormatException(Where(blob) + ": 'sprites' is not an array");
+        for (const Json& name : *list) {
+            if (!name.is_string()) throw FormatException(Where(blob) + ": a sprite name is not a string");
+            Ref<Sprite> sprite = context.Resolve<Sprite>(name.get<std::string>());
+            if (!sprite) throw FormatException(Where(blob) + ": sprite '" + name.get<std::string>() + "' is not loaded");
+            sprites.push_back(sprite);
+        }
+    }
+    return Object::Create<U2D::SpriteAtlas>(blob.name, std::move(sprites));
+}
+
+// The shader's name is the asset's text (its own name when the text is empty).
+Ref<Object> DecodeShader(const AssetBlob& blob, const AssetLoadContext&) {
+    std::string name(blob.Text());
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r' || name.back() == ' ')) name.pop_back();
+    return Object::Create<Shader>(name.empty() ? blob.name : name);
 }
 
 Ref<Object> DecodeTexture(const AssetBlob& blob, const AssetLoadContext&) {
@@ -101,8 +129,13 @@ Ref<Object> DecodeSprite(const AssetBlob& blob, const AssetLoadContext& context)
     }
     float pixelsPerUnit = Sprite::DefaultPixelsPerUnit;
     if (const Json* ppu = MetaMember(blob, "pixelsPerUnit")) pixelsPerUnit = ReadFloat(*ppu, blob, "'pixelsPerUnit'");
+    Vector4 border;
+    if (const Json* b = MetaMember(blob, "border")) {
+        const auto v = ReadFloats(*b, 4, blob, "'border'");
+        border = Vector4(v[0], v[1], v[2], v[3]);
+    }
     try {
-        Ref<Sprite> sprite = Sprite::Create(texture, rect, pivot, pixelsPerUnit);
+        Ref<Sprite> sprite = Sprite::Create(texture, rect, pivot, pixelsPerUnit, border);
         sprite->set_name(blob.name);
         return sprite;
     } catch (const System::ArgumentException& e) {
@@ -202,6 +235,8 @@ void AddBuiltins(Table& table) {
     table.decoders.emplace(Sprite::AssetTypeName, &DecodeSprite);
     table.decoders.emplace(AudioClip::AssetTypeName, &DecodeAudio);
     table.decoders.emplace(Font::AssetTypeName, &DecodeFont);
+    table.decoders.emplace(Shader::AssetTypeName, &DecodeShader);
+    table.decoders.emplace(U2D::SpriteAtlas::AssetTypeName, &DecodeSpriteAtlas);
     table.decoders.emplace(Material::AssetTypeName, &DecodeMaterial);
     table.decoders.emplace(AssetBundleManifest::AssetTypeName, &DecodeManifest);
     table.decoders.emplace(std::string(AssetTypeRegistry::PrefabTypeName), &Prefab::Decode);

@@ -1,11 +1,49 @@
 #include "kiln/engine/assets/Material.h"
 
+#include "kiln/engine/render/Shader.h"
+
 namespace KilnEngine {
+
+namespace {
+std::string_view NameOf(int nameID) { return Shader::IDToPropertyName(nameID); }
+} // namespace
 
 Material::Material(std::string shaderName) : m_Shader(std::move(shaderName)) {}
 
+Material::Material(const Ref<Shader>& shader)
+    : Object(shader ? shader->name() : std::string(Shader::UIDefault)),
+      m_Shader(shader ? shader->name() : std::string(Shader::UIDefault)) {}
+
 Material::Material(const Material& source)
-    : Object(source), m_Shader(source.m_Shader), m_Properties(source.m_Properties), m_Keywords(source.m_Keywords) {}
+    : Object(source),
+      m_Shader(source.m_Shader),
+      m_RenderQueue(source.m_RenderQueue),
+      m_Properties(source.m_Properties),
+      m_Keywords(source.m_Keywords) {}
+
+Ref<Shader> Material::shader() const { return Shader::Find(m_Shader); }
+
+void Material::set_shader(const Ref<Shader>& value) {
+    m_Shader = value ? value->name() : std::string(Shader::UIDefault);
+}
+
+void Material::CopyPropertiesFromMaterial(const Material& other) {
+    if (&other == this) return;
+    m_Shader = other.m_Shader;
+    m_RenderQueue = other.m_RenderQueue;
+    m_Properties = other.m_Properties;
+    m_Keywords = other.m_Keywords;
+}
+
+bool Material::HasProperty(int nameID) const { return HasProperty(NameOf(nameID)); }
+void Material::SetFloat(int nameID, float value) { SetFloat(NameOf(nameID), value); }
+float Material::GetFloat(int nameID) const { return GetFloat(NameOf(nameID)); }
+void Material::SetColor(int nameID, const Color& value) { SetColor(NameOf(nameID), value); }
+Color Material::GetColor(int nameID) const { return GetColor(NameOf(nameID)); }
+void Material::SetVector(int nameID, const Vector4& value) { SetVector(NameOf(nameID), value); }
+Vector4 Material::GetVector(int nameID) const { return GetVector(NameOf(nameID)); }
+void Material::SetTexture(int nameID, const Ref<Texture2D>& value) { SetTexture(NameOf(nameID), value); }
+Ref<Texture2D> Material::GetTexture(int nameID) const { return GetTexture(NameOf(nameID)); }
 
 const Material::Value* Material::FindValue(std::string_view name) const {
     auto it = m_Properties.find(name);

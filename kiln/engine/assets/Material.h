@@ -21,6 +21,8 @@
 
 namespace KilnEngine {
 
+class Shader;
+
 class Material : public Object {
 public:
     static constexpr const char* AssetTypeName = "Material";
@@ -28,14 +30,24 @@ public:
     static constexpr std::string_view ColorProperty = "_Color";
 
     explicit Material(std::string shaderName);
+    // A null shader draws as "UI/Default".
+    explicit Material(const Ref<Shader>& shader);
     // A copy of another material's shader, properties and keywords.
     Material(const Material& source);
     Material& operator=(const Material&) = delete;
 
     const std::string& shaderName() const noexcept { return m_Shader; }
     void set_shaderName(std::string value) { m_Shader = std::move(value); }
+    // The shader of that name (Shader::Find); null when none is loaded.
+    Ref<Shader> shader() const;
+    void set_shader(const Ref<Shader>& value);
+    // Takes over another material's shader, properties and keywords.
+    void CopyPropertiesFromMaterial(const Material& other);
+    int renderQueue() const noexcept { return m_RenderQueue; }
+    void set_renderQueue(int value) noexcept { m_RenderQueue = value; }
 
     bool HasProperty(std::string_view name) const;
+    bool HasProperty(int nameID) const;
 
     void SetFloat(std::string_view name, float value);
     float GetFloat(std::string_view name) const;
@@ -47,6 +59,18 @@ public:
     Vector4 GetVector(std::string_view name) const;
     void SetTexture(std::string_view name, const Ref<Texture2D>& value);
     Ref<Texture2D> GetTexture(std::string_view name) const;
+
+    // By Shader::PropertyToID ids.
+    void SetFloat(int nameID, float value);
+    float GetFloat(int nameID) const;
+    void SetInt(int nameID, int value) { SetFloat(nameID, static_cast<float>(value)); }
+    int GetInt(int nameID) const { return static_cast<int>(GetFloat(nameID)); }
+    void SetColor(int nameID, const Color& value);
+    Color GetColor(int nameID) const;
+    void SetVector(int nameID, const Vector4& value);
+    Vector4 GetVector(int nameID) const;
+    void SetTexture(int nameID, const Ref<Texture2D>& value);
+    Ref<Texture2D> GetTexture(int nameID) const;
 
     // The "_Color" and "_MainTex" shortcuts.
     Color color() const { return GetColor(ColorProperty); }
@@ -68,6 +92,7 @@ private:
     const Value* FindValue(std::string_view name) const;
 
     std::string m_Shader;
+    int m_RenderQueue = -1; // from the shader
     std::map<std::string, Value, std::less<>> m_Properties;
     std::set<std::string, std::less<>> m_Keywords;
 };

@@ -9,6 +9,7 @@
 
 #include "kiln/engine/Object.h"
 #include "kiln/engine/math/Color.h"
+#include "kiln/engine/math/Rect.h"
 
 #include <cstdint>
 #include <span>
@@ -49,10 +50,20 @@ public:
     // leaves the texture not readable afterwards.
     bool LoadImage(std::span<const uint8_t> png, bool markNonReadable = false);
     std::vector<uint8_t> EncodeToPNG() const;
+    // JPEG at quality 1..100 (alpha dropped); needs a readable texture.
+    std::vector<uint8_t> EncodeToJPG(int quality = 75) const;
+    // Copies `source` (pixels, origin bottom-left) of RenderTexture.active,
+    // or of the screen's last frame when none is active, to (destX, destY).
+    // Parts outside the source or this texture are left out, with a
+    // warning; the rest is copied.
+    void ReadPixels(const Rect& source, int destX, int destY, bool recalculateMipMaps = true);
 
     // Out-of-range coordinates clamp to the edge, as the engine's default
     // (clamp) wrap mode reads them.
     Color GetPixel(int x, int y) const;
+    // At texture coordinates (0..1 over the texture), blending the four
+    // nearest pixels; outside 0..1 by wrapMode.
+    Color GetPixelBilinear(float u, float v) const;
     void SetPixel(int x, int y, const Color& color);
     std::vector<Color32> GetPixels32() const;
     // Exactly width * height colours, else System::ArgumentException.
@@ -64,6 +75,13 @@ public:
 
     // Engine internals: loaders hand over decoded pixels.
     void AdoptPixels(int width, int height, std::vector<uint8_t> rgba, bool readable);
+    // The pixels whatever the readability (drawing reads them).
+    std::span<const uint8_t> pixelData() const noexcept { return m_Pixels; }
+    std::span<uint8_t> mutablePixelData() noexcept { return m_Pixels; }
+
+    // A shared 4x4 texture: opaque white, and transparent black.
+    static Ref<Texture2D> whiteTexture();
+    static Ref<Texture2D> blackTexture();
 
 private:
     void RequireReadable(const char* operation) const;

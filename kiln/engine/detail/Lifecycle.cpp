@@ -66,6 +66,7 @@ Ref<Component> Lifecycle::Attach(SceneObject* object, std::unique_ptr<Component>
     raw->m_Type = &type;
     if (MonoBehaviour* mono = AsMono(raw)) mono->m_FrameHooks = type.frameHooks() & mono->m_HookMask;
     Ref<Component> ref = Ref<Component>::FromHandle(raw->HandleBlock(), raw);
+    ++object->m_ComponentsVersion;
 
     if (raw->kind() == ComponentKind::Transform) {
         if (!object->m_Transform) {
@@ -92,6 +93,7 @@ void Lifecycle::ReplaceTransform(SceneObject* object, std::unique_ptr<Component>
     next->m_Awoken = previous->m_Awoken;
     std::unique_ptr<Component> old = std::move(object->m_Components.front());
     object->m_Components.front() = std::move(replacement);
+    ++object->m_ComponentsVersion;
     object->m_Transform = next;
     next->ForceDirtySubtree();
     old->MarkDestroyed();
@@ -243,6 +245,17 @@ void Lifecycle::NotifyParentChanged(SceneObject* moved) {
     }
 }
 
+void Lifecycle::NotifyChildrenChanged(SceneObject* parent) {
+    if (!parent->m_ActiveInHierarchy) return;
+    BusyScope busy(parent);
+    // By index: a hook may add components.
+    for (size_t i = 0; i < parent->m_Components.size(); ++i) {
+        MonoBehaviour* target = AsMono(parent->m_Components[i].get());
+        if (target && target->m_Running)
+            CallHook(target, "OnTransformChildrenChanged", [target] { target->OnTransformChildrenChanged(); });
+    }
+}
+
 void Lifecycle::CollectRunning(SceneObject* object, std::vector<Ref<MonoBehaviour>>& out) {
     if (!object->m_ActiveInHierarchy) return;
     for (auto& component : object->m_Components)
@@ -345,9 +358,11 @@ void Lifecycle::DestroySceneObject(SceneObject* object) {
         }
         CallOnDestroy(object);
     }
+    Ref<SceneObject> parent = object->m_Parent ? Ref<SceneObject>(object->m_Parent) : Ref<SceneObject>();
     std::unique_ptr<SceneObject> owned = Detach(object);
     Kill(object);
     owned.reset();
+    if (SceneObject* left = parent.TryGet(); left && !left->m_Destroying) NotifyChildrenChanged(left);
 }
 
 void Lifecycle::DestroyComponent(Component* component) {
@@ -375,6 +390,7 @@ void Lifecycle::DestroyComponent(Component* component) {
     if (it == list.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     list.erase(it);
+    ++owner->m_ComponentsVersion;
     owned->MarkDestroyed();
 }
 
@@ -488,6 +504,7 @@ Object* Lifecycle::Instantiate(Object* original, Transform* parent, bool worldPo
         }
     }
     if (SceneObject* alive = rootRef.TryGet()) RefreshActive(alive);
+    if (parent && parent->Owner()) NotifyChildrenChanged(parent->Owner());
     return result.TryGet();
 }
 

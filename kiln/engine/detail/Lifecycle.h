@@ -62,6 +62,8 @@ public:
     // Runs OnParentChanged on the moved transform and OnTransformParentChanged
     // on the running behaviours of the subtree.
     static void NotifyParentChanged(SceneObject* moved);
+    // OnTransformChildrenChanged on the running behaviours of `parent`.
+    static void NotifyChildrenChanged(SceneObject* parent);
     static void MoveSibling(SceneObject* object, size_t index);
 
     // ---- destruction ----

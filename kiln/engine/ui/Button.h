@@ -4,7 +4,7 @@
 // made by Instantiate starts without them, as in the engine.
 
 #include "kiln/engine/ui/Selectable.h"
-#include "kiln/engine/ui/UIEvent.h"
+#include "kiln/engine/events/KilnEvent.h"
 
 namespace KilnEngine::UI {
 
@@ -12,7 +12,7 @@ class Button : public Selectable {
 public:
     static constexpr const char* TypeName = "KilnEngine.UI.Button";
 
-    class ButtonClickedEvent : public UIEvent<> {};
+    class ButtonClickedEvent : public Events::KilnEvent<> {};
 
     Button() = default;
     Button(const Button& other) : Selectable(other) {}

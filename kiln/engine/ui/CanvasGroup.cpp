@@ -2,6 +2,8 @@
 
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/math/Mathf.h"
+#include "kiln/engine/ui/UIBehaviour.h"
+#include "kiln/engine/ui/detail/UINotify.h"
 
 #include <cmath>
 
@@ -16,7 +18,7 @@ void WalkGroups(const SceneObject* object, Visit&& visit) {
     for (const SceneObject* node = object; node; node = node->RawParent()) {
         bool stop = false;
         for (size_t i = 0; i < node->GetComponentCount(); ++i) {
-            const auto* group = dynamic_cast<const CanvasGroup*>(node->RawComponent(i));
+            const auto* group = ComponentCast<const CanvasGroup>(node->RawComponent(i));
             if (!group || !group->enabled()) continue;
             if (!visit(*group)) return;
             stop = stop || group->ignoreParentGroups();
@@ -27,9 +29,43 @@ void WalkGroups(const SceneObject* object, Visit&& visit) {
 
 } // namespace
 
+void CanvasGroup::Changed() {
+    if (isActiveAndEnabled())
+        UI::detail::NotifySubtree(Owner(), &EventSystems::UIBehaviour::OnCanvasGroupChanged, "OnCanvasGroupChanged");
+}
+
 void CanvasGroup::set_alpha(float value) {
     if (std::isnan(value)) return;
-    m_Alpha = Mathf::Clamp01(value);
+    value = Mathf::Clamp01(value);
+    if (m_Alpha == value) return;
+    m_Alpha = value;
+    Changed();
+}
+
+void CanvasGroup::set_interactable(bool value) {
+    if (m_Interactable == value) return;
+    m_Interactable = value;
+    Changed();
+}
+
+void CanvasGroup::set_blocksRaycasts(bool value) {
+    if (m_BlocksRaycasts == value) return;
+    m_BlocksRaycasts = value;
+    Changed();
+}
+
+void CanvasGroup::set_ignoreParentGroups(bool value) {
+    if (m_IgnoreParentGroups == value) return;
+    m_IgnoreParentGroups = value;
+    Changed();
+}
+
+bool CanvasGroup::IsRaycastLocationValid(const Vector2&, const Ref<Camera>&) { return m_BlocksRaycasts; }
+
+void CanvasGroup::OnEnable() { Changed(); }
+
+void CanvasGroup::OnDisable() {
+    UI::detail::NotifySubtree(Owner(), &EventSystems::UIBehaviour::OnCanvasGroupChanged, "OnCanvasGroupChanged");
 }
 
 bool CanvasGroup::AllowsInteraction(const SceneObject* object) {

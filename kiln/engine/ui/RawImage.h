@@ -4,7 +4,7 @@
 
 #include "kiln/engine/assets/Texture2D.h"
 #include "kiln/engine/math/Rect.h"
-#include "kiln/engine/ui/Graphic.h"
+#include "kiln/engine/ui/MaskableGraphic.h"
 
 namespace KilnEngine::UI {
 
@@ -24,6 +24,12 @@ public:
     // Collapses the anchors to anchorMin and sizes the rect to the texture
     // pixels uvRect covers (rounded); nothing without a texture.
     void SetNativeSize() override;
+    // The texture, else the material's, else white.
+    Ref<Texture2D> mainTexture() const override;
+
+protected:
+    // One quad over the rect showing uvRect of the texture.
+    void OnPopulateMesh(VertexHelper& vertices) override;
 
 private:
     Ref<Texture2D> m_Texture;

@@ -1,6 +1,8 @@
 #include "kiln/engine/ui/RectTransform.h"
 
 #include "kiln/engine/SceneObject.h"
+#include "kiln/engine/ui/UIBehaviour.h"
+#include "kiln/engine/ui/detail/UINotify.h"
 
 namespace KilnEngine {
 
@@ -13,9 +15,13 @@ Rect RectIn(const Rect& parent, const Vector2& anchorMin, const Vector2& anchorM
     return Rect(-pivot.x * size.x, -pivot.y * size.y, size.x, size.y);
 }
 
-RectTransform* AsRect(Transform* transform) { return dynamic_cast<RectTransform*>(transform); }
+RectTransform* AsRect(Transform* transform) { return ComponentCast<RectTransform>(transform); }
 
 } // namespace
+
+RectTransform* RectTransform::RawOf(const SceneObject* object) noexcept {
+    return object ? AsRect(object->RawTransform()) : nullptr;
+}
 
 Ref<RectTransform> RectTransform::Ensure(SceneObject* object) {
     if (!object || object->IsBeingDestroyed()) return {};
@@ -37,7 +43,19 @@ Vector2 RectTransform::AnchorReference(const Rect& parentRect) const {
     return parentRect.position() + Vector2::Scale(parentRect.size(), anchor);
 }
 
-Rect RectTransform::rect() const { return RectIn(ParentRect(), m_AnchorMin, m_AnchorMax, m_Pivot, m_SizeDelta); }
+namespace {
+uint64_t s_RectEpoch = 1;
+}
+
+void RectTransform::Touch() noexcept { ++s_RectEpoch; }
+
+Rect RectTransform::rect() const {
+    if (m_RectMemo.epoch == s_RectEpoch) return m_RectMemo.rect;
+    const Rect computed = RectIn(ParentRect(), m_AnchorMin, m_AnchorMax, m_Pivot, m_SizeDelta);
+    m_RectMemo.rect = computed;
+    m_RectMemo.epoch = s_RectEpoch;
+    return computed;
+}
 
 template <class Change>
 void RectTransform::ChangeLayout(Change&& change) {
@@ -46,13 +64,17 @@ void RectTransform::ChangeLayout(Change&& change) {
     const Vector2 anchored = Vector2(local.x, local.y) - AnchorReference(parent);
     const Rect before = RectIn(parent, m_AnchorMin, m_AnchorMax, m_Pivot, m_SizeDelta);
     change();
+    Touch();
     const Vector2 placed = AnchorReference(parent) + anchored;
     if (!Vector2(local.x, local.y).Equals(placed)) set_localPosition(Vector3(placed.x, placed.y, local.z));
     const Rect after = RectIn(parent, m_AnchorMin, m_AnchorMax, m_Pivot, m_SizeDelta);
-    if (after != before) {
-        ChildrenFollow(Owner(), before, after);
-        OnRectTransformDimensionsChange();
-    }
+    MarkChanged();
+    if (after != before) RectChanged(before, after);
+}
+
+void RectTransform::RectChanged(const Rect& before, const Rect& after) {
+    ChildrenFollow(Owner(), before, after);
+    UI::detail::NotifyRectDimensionsChanged(Owner());
 }
 
 // Each RectTransform child keeps its anchored position and passes the change
@@ -61,7 +83,7 @@ void RectTransform::ChildrenFollow(SceneObject* owner, const Rect& before, const
     if (!owner) return;
     for (size_t i = 0; i < owner->RawChildCount(); ++i) {
         SceneObject* child = owner->RawChild(i);
-        RectTransform* rect = child ? dynamic_cast<RectTransform*>(child->RawTransform()) : nullptr;
+        RectTransform* rect = child ? ComponentCast<RectTransform>(child->RawTransform()) : nullptr;
         if (!rect) continue;
         // The child's own values don't change, only the parent rect they refer to.
         rect->FollowParent(before, after);
@@ -75,10 +97,34 @@ void RectTransform::FollowParent(const Rect& before, const Rect& after) {
     if (!Vector2(local.x, local.y).Equals(placed)) set_localPosition(Vector3(placed.x, placed.y, local.z));
     const Rect mineBefore = RectIn(before, m_AnchorMin, m_AnchorMax, m_Pivot, m_SizeDelta);
     const Rect mineAfter = RectIn(after, m_AnchorMin, m_AnchorMax, m_Pivot, m_SizeDelta);
-    if (mineAfter != mineBefore) {
-        ChildrenFollow(Owner(), mineBefore, mineAfter);
-        OnRectTransformDimensionsChange();
-    }
+    if (mineAfter != mineBefore) RectChanged(mineBefore, mineAfter);
+}
+
+void RectTransform::OnBeforeParentChanged() {
+    m_RectBeforeMove = rect();
+    Touch();
+    UI::detail::NotifySubtree(Owner(), &EventSystems::UIBehaviour::OnBeforeTransformParentChanged,
+                              "OnBeforeTransformParentChanged");
+}
+
+void RectTransform::OnParentChanged() {
+    Touch();
+    const Rect after = rect();
+    if (after != m_RectBeforeMove) RectChanged(m_RectBeforeMove, after);
+    // The move may have taken the subtree under other canvases.
+    UI::detail::NotifySubtree(Owner(), &EventSystems::UIBehaviour::OnCanvasHierarchyChanged,
+                              "OnCanvasHierarchyChanged");
+}
+
+void RectTransform::SetDriven(const Ref<Object>& driver, DrivenTransformProperties properties) {
+    m_DrivenBy = properties == DrivenTransformProperties::None ? Ref<Object>() : driver;
+    m_DrivenProperties = properties;
+}
+
+System::BasicEvent<RectTransform::ReapplyDrivenProperties, Ref<RectTransform>>&
+RectTransform::reapplyDrivenProperties() {
+    static auto* s_Event = new System::BasicEvent<ReapplyDrivenProperties, Ref<RectTransform>>();
+    return *s_Event;
 }
 
 // ---- values ----

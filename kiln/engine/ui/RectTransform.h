@@ -23,13 +23,20 @@
 //
 // Added through SceneObject::AddComponent<RectTransform>(), it replaces the
 // object's plain Transform and keeps its pose.
+//
+// Whenever its rect changes (its own values, its parent's rect, a move to
+// another parent) the running behaviours of its object hear
+// OnRectTransformDimensionsChange, and its children follow.
 
+#include "kiln/base/Event.h"
 #include "kiln/engine/Transform.h"
+#include "kiln/engine/ui/DrivenRectTransformTracker.h"
 #include "kiln/engine/math/Rect.h"
 #include "kiln/engine/math/Vector2.h"
 #include "kiln/engine/math/Vector3.h"
 
 #include <array>
+#include <cstdint>
 
 namespace KilnEngine {
 
@@ -48,6 +55,9 @@ public:
     // The object's RectTransform, replacing its plain Transform first (UI
     // components need one); null for a null or dying object.
     static Ref<RectTransform> Ensure(SceneObject* object);
+    // The object's RectTransform; null for a null object or a plain Transform.
+    static RectTransform* RawOf(const SceneObject* object) noexcept;
+    static Ref<RectTransform> Of(const SceneObject* object) { return Ref<RectTransform>(RawOf(object)); }
 
     Vector2 anchorMin() const noexcept { return m_AnchorMin; }
     void set_anchorMin(const Vector2& value);
@@ -87,10 +97,21 @@ public:
     // Layout runs on demand here; kept for code written against the engine.
     void ForceUpdateRectTransforms() {}
 
+    // What a layout component drives of this rect (DrivenRectTransformTracker).
+    DrivenTransformProperties drivenProperties() const noexcept { return m_DrivenProperties; }
+    Ref<Object> drivenByObject() const { return m_DrivenBy; }
+    void SetDriven(const Ref<Object>& driver, DrivenTransformProperties properties);
+
+    // Asks the drivers of a rect to set their values again (layout after an
+    // animation); raised by reapplyDrivenProperties' callers.
+    struct ReapplyDrivenProperties : System::Delegate<void(Ref<RectTransform>)> {
+        using System::Delegate<void(Ref<RectTransform>)>::Delegate;
+    };
+    static System::BasicEvent<ReapplyDrivenProperties, Ref<RectTransform>>& reapplyDrivenProperties();
+
 protected:
-    // Runs after this rect's size or placement changed (the layout and
-    // drawing layers hook in here).
-    virtual void OnRectTransformDimensionsChange() {}
+    void OnBeforeParentChanged() override;
+    void OnParentChanged() override;
 
 private:
     // The parent's rect, or a zero rect when the parent is not a RectTransform.
@@ -102,12 +123,33 @@ private:
     void ChangeLayout(Change&& change);
     // The parent's rect changed from `before` to `after`.
     void FollowParent(const Rect& before, const Rect& after);
+    // After this rect went from `before` to `after`: children follow, behaviours hear it.
+    void RectChanged(const Rect& before, const Rect& after);
     static void ChildrenFollow(SceneObject* owner, const Rect& before, const Rect& after);
 
     Vector2 m_AnchorMin{0.5f, 0.5f};
     Vector2 m_AnchorMax{0.5f, 0.5f};
     Vector2 m_Pivot{0.5f, 0.5f};
     Vector2 m_SizeDelta = DefaultSize;
+    Rect m_RectBeforeMove;
+    Ref<Object> m_DrivenBy;
+    DrivenTransformProperties m_DrivenProperties = DrivenTransformProperties::None;
+
+    // rect() remembered until any rect anywhere may have changed: every
+    // layout change, move to another parent and new RectTransform moves a
+    // shared epoch on (main thread, like the rest of the engine).
+    struct RectMemo {
+        Rect rect;
+        uint64_t epoch = 0;
+        RectMemo() { Touch(); }
+        RectMemo(const RectMemo&) : RectMemo() {}
+        RectMemo& operator=(const RectMemo&) {
+            epoch = 0;
+            return *this;
+        }
+    };
+    static void Touch() noexcept;
+    mutable RectMemo m_RectMemo;
 };
 
 } // namespace KilnEngine

@@ -17,7 +17,7 @@ bool Selectable::IsInteractable() const { return m_Interactable && CanvasGroup::
 
 Ref<RectTransform> Selectable::rectTransform() const {
     const SceneObject* owner = Owner();
-    return owner ? Ref<RectTransform>(dynamic_cast<RectTransform*>(owner->RawTransform())) : Ref<RectTransform>();
+    return RectTransform::Of(owner);
 }
 
 void Selectable::Awake() { RectTransform::Ensure(Owner()); }

@@ -14,7 +14,7 @@ class RectTransform;
 
 namespace KilnEngine::UI {
 
-class Selectable : public UIBehaviour {
+class Selectable : public EventSystems::UIBehaviour {
 public:
     static constexpr const char* TypeName = "KilnEngine.UI.Selectable";
 

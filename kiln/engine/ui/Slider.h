@@ -14,7 +14,7 @@
 //   normalizedValue.
 
 #include "kiln/engine/ui/Selectable.h"
-#include "kiln/engine/ui/UIEvent.h"
+#include "kiln/engine/events/KilnEvent.h"
 
 namespace KilnEngine {
 class RectTransform;
@@ -27,7 +27,7 @@ public:
     static constexpr const char* TypeName = "KilnEngine.UI.Slider";
 
     enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
-    class SliderEvent : public UIEvent<float> {};
+    class SliderEvent : public Events::KilnEvent<float> {};
 
     Slider() = default;
     // Copies start without run-time listeners (see Button).

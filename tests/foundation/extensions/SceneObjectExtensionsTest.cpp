@@ -10,29 +10,16 @@
 #include <gtest/gtest.h>
 
 using namespace KilnEngine;
-using Foundation::Seams::ICamera;
-using Foundation::Seams::ICanvas;
-using Foundation::Seams::RenderMode;
 
 namespace {
 
-class FakeCamera : public Component, public ICamera {
-public:
-    static constexpr const char* TypeName = "Tests.FakeCamera";
-};
-
-class FakeCanvas : public Component, public ICanvas {
-public:
-    static constexpr const char* TypeName = "Tests.FakeCanvas";
-    FakeCanvas() = default;
-    explicit FakeCanvas(RenderMode mode, Ref<ICamera> camera = nullptr) : m_Mode(mode), m_Camera(std::move(camera)) {}
-    RenderMode renderMode() const override { return m_Mode; }
-    Ref<ICamera> worldCamera() const override { return m_Camera; }
-
-private:
-    RenderMode m_Mode = RenderMode::ScreenSpaceOverlay;
-    Ref<ICamera> m_Camera;
-};
+Ref<Canvas> AddCanvas(const Ref<SceneObject>& object, RenderMode mode = RenderMode::ScreenSpaceOverlay,
+                      const Ref<Camera>& camera = nullptr) {
+    Ref<Canvas> canvas = object->AddComponent<Canvas>();
+    canvas->set_renderMode(mode);
+    canvas->set_worldCamera(camera);
+    return canvas;
+}
 
 class Marker : public Component {
 public:
@@ -56,15 +43,15 @@ TEST_F(SceneObjectExtensionsTest, RootCanvasIsTheOutermostOne) {
     Ref<SceneObject> outer = Make("outer", root);
     Ref<SceneObject> inner = Make("inner", outer);
     Ref<SceneObject> leaf = Make("leaf", inner);
-    Ref<FakeCanvas> outerCanvas = outer->AddComponent<FakeCanvas>();
-    Ref<FakeCanvas> innerCanvas = inner->AddComponent<FakeCanvas>();
+    Ref<Canvas> outerCanvas = AddCanvas(outer);
+    AddCanvas(inner);
 
-    EXPECT_EQ(SceneObjectExtensions::GetRootCanvas(leaf), Ref<ICanvas>(outerCanvas));
-    EXPECT_EQ(SceneObjectExtensions::GetRootCanvas(inner), Ref<ICanvas>(outerCanvas));
-    EXPECT_EQ(SceneObjectExtensions::GetRootCanvas(outer), Ref<ICanvas>(outerCanvas));
+    EXPECT_EQ(SceneObjectExtensions::GetRootCanvas(leaf), outerCanvas);
+    EXPECT_EQ(SceneObjectExtensions::GetRootCanvas(inner), outerCanvas);
+    EXPECT_EQ(SceneObjectExtensions::GetRootCanvas(outer), outerCanvas);
     EXPECT_FALSE(SceneObjectExtensions::GetRootCanvas(root));
     Ref<Marker> onLeaf = leaf->AddComponent<Marker>();
-    EXPECT_EQ(ComponentExtensions::GetRootCanvas(onLeaf), Ref<ICanvas>(outerCanvas));
+    EXPECT_EQ(ComponentExtensions::GetRootCanvas(onLeaf), outerCanvas);
 }
 
 TEST_F(SceneObjectExtensionsTest, ObjectWithoutCanvasAboveHasNone) {
@@ -76,7 +63,7 @@ TEST_F(SceneObjectExtensionsTest, ObjectWithoutCanvasAboveHasNone) {
 }
 
 TEST_F(SceneObjectExtensionsTest, CameraComesFromTheRootCanvasUnlessItIsAnOverlay) {
-    Ref<FakeCamera> camera = Make("camera")->AddComponent<FakeCamera>();
+    Ref<Camera> camera = Make("camera")->AddComponent<Camera>();
     struct Case {
         RenderMode mode;
         bool withCamera;
@@ -88,14 +75,14 @@ TEST_F(SceneObjectExtensionsTest, CameraComesFromTheRootCanvasUnlessItIsAnOverla
                           {RenderMode::ScreenSpaceCamera, false, false}};
     for (const Case& c : cases) {
         Ref<SceneObject> canvasGo = Make("canvas");
-        canvasGo->AddComponent<FakeCanvas>(c.mode, c.withCamera ? Ref<ICamera>(camera) : Ref<ICamera>());
+        AddCanvas(canvasGo, c.mode, c.withCamera ? camera : Ref<Camera>());
         Ref<SceneObject> child = Make("child", canvasGo);
         // An inner canvas's camera does not count: only the root's.
-        child->AddComponent<FakeCanvas>(RenderMode::WorldSpace, Ref<ICamera>(camera));
-        Ref<ICamera> found = SceneObjectExtensions::GetCamera(child);
+        AddCanvas(child, RenderMode::WorldSpace, camera);
+        Ref<Camera> found = SceneObjectExtensions::GetCamera(child);
         EXPECT_EQ(static_cast<bool>(found), c.expectCamera) << static_cast<int>(c.mode) << " " << c.withCamera;
         if (c.expectCamera) {
-            EXPECT_EQ(found, Ref<ICamera>(camera));
+            EXPECT_EQ(found, camera);
         }
         EXPECT_EQ(ComponentExtensions::GetCamera(child->transform()), found);
     }

@@ -1,7 +1,6 @@
 #include "foundation/helper/Util.h"
 #include "foundation/helper/WebGLHelper.h"
 #include "foundation/seams/ChannelBucket.h"
-#include "foundation/seams/ICameraView.h"
 
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/Kiln.h"
@@ -31,16 +30,6 @@ public:
 class IMarkerLike {
 public:
     virtual ~IMarkerLike() = default;
-};
-
-class FakeCamera : public KilnEngine::MonoBehaviour, public Foundation::Seams::ICameraView {
-public:
-    static constexpr const char* TypeName = "Tests.UtilFakeCamera";
-    float fov = 60.0f;
-    float aspectRatio = 2.0f;
-    float fieldOfView() const override { return fov; }
-    float aspect() const override { return aspectRatio; }
-    KilnEngine::Vector3 WorldPosition() const override { return transform()->position(); }
 };
 
 class UtilSceneTest : public ::testing::Test {
@@ -108,7 +97,9 @@ TEST_F(UtilSceneTest, ChildPath) {
 
 TEST_F(UtilSceneTest, CameraFrustumAtPlaneZero) {
     Ref<SceneObject> go = SceneObject::Create("camera");
-    Ref<FakeCamera> camera = go->AddComponent<FakeCamera>();
+    Ref<KilnEngine::Camera> camera = go->AddComponent<KilnEngine::Camera>();
+    camera->set_fieldOfView(60.0f);
+    camera->set_aspect(2.0f);
     go->transform()->set_position({3.0f, 4.0f, -10.0f});
     float width = -1.0f;
     float height = -1.0f;
@@ -117,7 +108,7 @@ TEST_F(UtilSceneTest, CameraFrustumAtPlaneZero) {
     EXPECT_NEAR(height, 11.547005f, 1e-4f);
     EXPECT_NEAR(width, 23.09401f, 1e-4f);
 
-    Util::GetCameraFrustumSize(Ref<Foundation::Seams::ICameraView>(), width, height);
+    Util::GetCameraFrustumSize(Ref<KilnEngine::Camera>(), width, height);
     EXPECT_EQ(width, 0.0f);
     EXPECT_EQ(height, 0.0f);
 }

@@ -28,6 +28,25 @@ public:
     int Health() const override { return 7; }
 };
 
+// The interface sits after other bases, so casting to it moves the pointer.
+class Padding {
+public:
+    virtual ~Padding() = default;
+    double pad[3] = {1, 2, 3};
+};
+class FarEnemy : public Padding, public MonoBehaviour, public IDamageable {
+public:
+    int Health() const override { return 9; }
+};
+
+// Asks for an interface while it is being torn down.
+class Inquisitive : public MonoBehaviour, public IDamageable {
+public:
+    int Health() const override { return 1; }
+    void OnDestroy() override { sawSelf = GetComponent<IDamageable>() != nullptr; }
+    static inline bool sawSelf = false;
+};
+
 // Stands in for the UI's RectTransform.
 class WideTransform : public Transform {
 public:
@@ -99,6 +118,30 @@ TEST_F(SceneObjectTest, ComponentsAreFoundByTypeBaseAndInterface) {
     EXPECT_TRUE(object->GetComponent<Marker>() == nullptr);
     EXPECT_TRUE(enemy->GetComponent<Transform>() == object->transform());
     EXPECT_TRUE(enemy->gameObject() == object);
+}
+
+// Lookups remember per class what a cast gave; repeated and mixed lookups,
+// pointer-moving casts and casts of objects in teardown must all still be right.
+TEST_F(SceneObjectTest, RememberedCastsStayRightForEveryClassAndPointer) {
+    for (int round = 0; round < 3; ++round) {
+        Ref<SceneObject> object = Make("o");
+        Ref<Marker> marker = object->AddComponent<Marker>("m");
+        EXPECT_FALSE(object->GetComponent<IDamageable>());
+        Ref<FarEnemy> far = object->AddComponent<FarEnemy>();
+        Ref<IDamageable> found = object->GetComponent<IDamageable>();
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found.Get(), dynamic_cast<IDamageable*>(far.Get()));
+        EXPECT_EQ(found->Health(), 9);
+        EXPECT_TRUE(object->GetComponent<MonoBehaviour>() == marker);
+        EXPECT_EQ(object->GetComponents<IDamageable>().size(), 1u);
+        Object::DestroyImmediate(object);
+    }
+    Inquisitive::sawSelf = false;
+    Ref<SceneObject> leaving = Make("leaving");
+    leaving->AddComponent<Inquisitive>();
+    EXPECT_TRUE(leaving->GetComponent<IDamageable>());
+    Object::DestroyImmediate(leaving);
+    EXPECT_TRUE(Inquisitive::sawSelf);
 }
 
 TEST_F(SceneObjectTest, OutParameterLookupsReuseTheVector) {

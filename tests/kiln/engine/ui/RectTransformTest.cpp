@@ -173,6 +173,43 @@ TEST_F(RectTransformTest, ItReplacesThePlainTransformKeepingPoseAndChildren) {
     EXPECT_FALSE(object->AddComponent<RectTransform>()) << "only one transform";
 }
 
+// rect() is remembered between changes; every way a rect can change must
+// show at once, however deep.
+TEST_F(RectTransformTest, ARememberedRectFollowsEveryChangeAbove) {
+    Ref<RectTransform> stretched = Child(parent);
+    stretched->set_anchorMin({0, 0});
+    stretched->set_anchorMax({1, 1});
+    stretched->set_sizeDelta({0, 0});
+    Ref<RectTransform> leaf = Child(stretched);
+    leaf->set_anchorMin({0, 0});
+    leaf->set_anchorMax({1, 1});
+    leaf->set_sizeDelta({-10, -10});
+    ExpectRect(leaf->rect(), {-95, -45, 190, 90});
+    ExpectRect(leaf->rect(), {-95, -45, 190, 90}); // read twice: the remembered one
+
+    parent->set_sizeDelta({300, 100}); // a grandparent's size
+    ExpectRect(leaf->rect(), {-145, -45, 290, 90});
+
+    Ref<RectTransform> other = Make("Other")->AddComponent<RectTransform>();
+    other->set_sizeDelta({50, 60});
+    stretched->SetParent(other, false); // a move to another parent
+    ExpectRect(leaf->rect(), {-20, -25, 40, 50});
+
+    // A plain parent that becomes a RectTransform gives its children a parent rect.
+    Ref<SceneObject> plain = Make("Plain");
+    Ref<RectTransform> orphan = Make("Orphan", plain)->AddComponent<RectTransform>();
+    orphan->set_anchorMin({0, 0});
+    orphan->set_anchorMax({1, 1});
+    orphan->set_sizeDelta({0, 0});
+    ExpectRect(orphan->rect(), {0, 0, 0, 0});
+    plain->AddComponent<RectTransform>();
+    ExpectRect(orphan->rect(), {-50, -50, 100, 100});
+
+    // A copy is laid out in its own parent.
+    Ref<RectTransform> copy = Object::Instantiate(leaf, parent);
+    ExpectRect(copy->rect(), {-145, -45, 290, 90});
+}
+
 TEST_F(RectTransformTest, ARootCanvasIsLaidOverTheScreen) {
     Screen::SetSize(800, 600);
     Ref<SceneObject> root = Make("Canvas");
