@@ -75,10 +75,9 @@ void SimulatedNativeSdk::AwaitSession::Advance(const std::optional<Message>& out
         }
         switch (step) {
         case AwaitStep::Subscribe: {
-            std::weak_ptr<AwaitSession> weak = weak_from_this();
-            auto handle = std::make_shared<ForwardingHandle>([weak]() -> std::shared_ptr<Brenn::Base::Api::IDisposable> {
-                auto session = weak.lock();
-                if (!session) return nullptr;
+            // The handle keeps the session: a cancel may come after the operation is done with it.
+            std::shared_ptr<AwaitSession> session = shared_from_this();
+            auto handle = std::make_shared<ForwardingHandle>([session]() -> std::shared_ptr<Brenn::Base::Api::IDisposable> {
                 std::lock_guard<std::mutex> guard(session->m_Lock);
                 return session->m_Inner;
             });
