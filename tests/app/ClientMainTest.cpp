@@ -40,7 +40,7 @@
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/Time.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +203,19 @@ TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) 
         EXPECT_EQ(Run(c.args), App::kExitUsage) << c.message;
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     }
+}
+
+TEST_F(ClientMainTest, ABootFileOverTheSizeLimitOrAnEndlessDeviceEndsWithCodeTwoNamingIt) {
+    // Valid JSON if it were read: only its size refuses it.
+    scratch.Write("big.json", "{}" + std::string(App::kMaxBootFileBytes - 1, ' '));
+    scratch.Write("at-limit.json", "{}" + std::string(App::kMaxBootFileBytes - 2, ' '));
+    for (const std::string& file : {std::string("/dev/zero"), scratch.File("big.json")}) {
+        EXPECT_EQ(Run(Args(file)), App::kExitUsage) << file;
+        EXPECT_NE(err.str().find("boot file '" + file + "' is too large"), std::string::npos) << err.str();
+    }
+    auto args = Args(scratch.File("at-limit.json"));
+    args.insert(args.end(), {"--frames", "1"});
+    EXPECT_EQ(Run(args), App::kExitOk) << err.str();
 }
 
 TEST_F(ClientMainTest, TheLauncherPrintsEachStateAsItIsEnteredAndThenItsTipsLine) {

@@ -6,6 +6,7 @@
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
@@ -37,6 +38,14 @@ struct NumberFree {
 };
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 
+// OpenSSL queues its reasons per thread; ours travel in the exception, and an
+// entry left queued would be read as the cause of the thread's next OpenSSL failure.
+template <class E>
+[[noreturn]] void FailAfterOpenSsl(const std::string& message) {
+    ERR_clear_error();
+    throw E(message);
+}
+
 void RemoveAll(std::string& text, std::string_view part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
 }
@@ -52,7 +61,10 @@ Key ParsePublicKey(std::string_view text) {
     if (!der || der->empty()) throw System::FormatException("CryptoTool.ConvertFromPemPublicKey, the key is not Base64");
     const unsigned char* cursor = der->data();
     Key key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(der->size())));
-    if (!key) throw System::FormatException("CryptoTool.ConvertFromPemPublicKey, the key is not a public key record");
+    if (!key) {
+        FailAfterOpenSsl<System::FormatException>(
+            "CryptoTool.ConvertFromPemPublicKey, the key is not a public key record");
+    }
     if (cursor != der->data() + der->size()) {
         throw System::FormatException("CryptoTool.ConvertFromPemPublicKey, bytes follow the public key record");
     }
@@ -70,7 +82,8 @@ Key ParsePublicKey(std::string_view text) {
 std::vector<uint8_t> NumberParameter(const EVP_PKEY* key, const char* name) {
     BIGNUM* raw = nullptr;
     if (EVP_PKEY_get_bn_param(key, name, &raw) != 1) {
-        throw System::FormatException("CryptoTool.ConvertFromPemPublicKey, the key has no " + std::string(name));
+        FailAfterOpenSsl<System::FormatException>("CryptoTool.ConvertFromPemPublicKey, the key has no " +
+                                                  std::string(name));
     }
     std::unique_ptr<BIGNUM, NumberFree> number(raw);
     std::vector<uint8_t> bytes(static_cast<size_t>(BN_num_bytes(number.get())));
@@ -88,13 +101,15 @@ std::string Encrypt(const std::string& publicKey, const std::string& text) {
     std::unique_ptr<EVP_PKEY_CTX, ContextFree> context(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
     if (!context || EVP_PKEY_encrypt_init(context.get()) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1) {
-        throw System::InvalidOperationException("CryptoTool.EncryptWithPublicKey, the RSA encryption cannot be set up");
+        FailAfterOpenSsl<System::InvalidOperationException>(
+            "CryptoTool.EncryptWithPublicKey, the RSA encryption cannot be set up");
     }
     std::vector<uint8_t> cipher(blockBytes);
     size_t cipherLength = cipher.size();
     if (EVP_PKEY_encrypt(context.get(), cipher.data(), &cipherLength, reinterpret_cast<const unsigned char*>(text.data()),
                          text.size()) != 1) {
-        throw System::InvalidOperationException("CryptoTool.EncryptWithPublicKey, the RSA encryption failed");
+        FailAfterOpenSsl<System::InvalidOperationException>(
+            "CryptoTool.EncryptWithPublicKey, the RSA encryption failed");
     }
     cipher.resize(cipherLength);
     return System::Base64::Encode(cipher);

@@ -5,7 +5,7 @@
 #include "kiln/base/JsonSchema.h"
 #include "kiln/engine/FileAtomic.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/CatchLogRecorder.h"
 
 #include <gtest/gtest.h>

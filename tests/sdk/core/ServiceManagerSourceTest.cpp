@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,44 @@ TEST_F(ServiceManagerSourceTest, ProviderIsAskedEachTimeAndItsFailuresReadAsNoMa
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(log.Contains("bridge not ready")) << "the provider's failure is logged";
     Wendal::Cross::Impl::BrennLogger::ResetForTests();
+}
+
+// Answers every lookup with nothing and keeps no state, so any thread may use it.
+class SilentManager : public IServiceManager {
+public:
+    ServiceHandle GetServiceByImplType(const ServiceQuery&, ImplType) override { return {}; }
+    ServiceHandle GetServiceByName(const ServiceQuery&, std::string_view) override { return {}; }
+    ServiceHandle GetDefaultService(const ServiceQuery&) override { return {}; }
+};
+
+TEST(ServiceManagerSourceThreaded, LookupsOnOtherThreadsWhileTheManagerIsReplaced) {
+    auto installed = std::make_shared<SilentManager>();
+    auto provided = std::make_shared<SilentManager>();
+    constexpr int Readers = 4;
+    constexpr int LookupsEach = 2000;
+    std::atomic<int> finished{0};
+    std::atomic<int> faults{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < Readers; ++r) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < LookupsEach; ++i) {
+                auto manager = ServiceManagerSource::Get();
+                if (!manager || manager->GetService<IDeviceService>() != nullptr) ++faults;
+            }
+            ++finished;
+        });
+    }
+    // Installed, provided and reset over and over until every reader is through.
+    for (int i = 0; finished.load() < Readers; ++i) {
+        switch (i % 3) {
+        case 0: ServiceManagerSource::Set(installed); break;
+        case 1: ServiceManagerSource::Set(ServiceManagerSource::Provider([provided] { return provided; })); break;
+        default: ServiceManagerSource::Reset(); break;
+        }
+    }
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(faults.load(), 0) << "every Get gives a manager, and none answers a lookup";
+    ServiceManagerSource::Reset();
 }
 
 } // namespace

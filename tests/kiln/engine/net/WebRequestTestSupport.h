@@ -5,7 +5,7 @@
 // tests step frames (with a short real pause between them, the server
 // being real) until a condition holds or a frame budget runs out.
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/StepFramesUntil.h"
 

@@ -5,11 +5,12 @@
 
 #include "kiln/base/Base64.h"
 #include "kiln/base/Exceptions.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "sdk/core/builtin/CryptoTool.h"
 #include "sdk/core/builtin/OpensslSupport.h"
 
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 
 #include <memory>
 #include <regex>
@@ -134,11 +135,15 @@ TEST_F(CryptoToolTest, KeysAndTextsItCannotTakeGiveEmptyWithAReason) {
         EXPECT_EQ(printed.rfind("RSA加密失败", 0), 0u) << printed;
         EXPECT_NE(printed.find(row.Reason), std::string::npos) << printed;
         EXPECT_EQ(printed.find(secret), std::string::npos) << "the text never shows";
+        // A stale entry would be read as the cause of this thread's next OpenSSL failure.
+        EXPECT_EQ(ERR_peek_error(), 0u) << "no OpenSSL error is left queued";
     }
     // The longest text a 1024-bit key takes.
     EXPECT_EQ(Decrypt("rsa1024", CryptoTool::EncryptWithPublicKey(good, std::string(117, 'y'))), std::string(117, 'y'));
     EXPECT_THROW(CryptoTool::ConvertFromPemPublicKey(PublicPem("rsa3072")), System::NotSupportedException);
     EXPECT_THROW(CryptoTool::ConvertFromPemPublicKey("%%%"), System::FormatException);
+    EXPECT_THROW(CryptoTool::ConvertFromPemPublicKey(System::Base64::Encode(truncated)), System::FormatException);
+    EXPECT_EQ(ERR_peek_error(), 0u) << "no OpenSSL error is left queued";
 }
 
 TEST(CryptoToolMd5Test, DigestsOfKnownTexts) {

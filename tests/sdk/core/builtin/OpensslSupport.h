@@ -3,7 +3,7 @@
 // folder, and decryption of what CryptoTool encrypted.
 
 #include "kiln/base/Base64.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/PlayerPrefs.h"
 #include "kiln/engine/Resources.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "kiln/engine/SystemInfo.h"
 #include "sdk/core/Awaitable.h"
 #include "sdk/core/BrennLogger.h"
