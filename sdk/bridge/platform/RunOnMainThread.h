@@ -39,7 +39,8 @@ public:
     // kept for the next one the main thread makes.
     static void AddFromAnyThread(const PumpFunction& func);
 
-    // Functions registered, those waiting to be merged not counted.
+    // Functions registered, those waiting to be merged not counted. Main
+    // thread only: a pass walks the list without the lock.
     size_t Count() const;
     bool IsConsuming() const;
 

@@ -28,39 +28,36 @@ namespace Brenn::Adapter::Preset::Definitions {
 
 inline constexpr size_t MaxCallableArguments = 4;
 
-template <size_t N>
-struct Action {
-    static constexpr const char* Names[] = {"System.Action", "System.Action`1", "System.Action`2", "System.Action`3",
-                                            "System.Action`4"};
-    static constexpr const char* Name = Names[N];
-};
-template <size_t N>
-struct Func {
-    static constexpr const char* Names[] = {"", "System.Func`1", "System.Func`2", "System.Func`3", "System.Func`4",
+inline constexpr const char* ActionNames[] = {"System.Action", "System.Action`1", "System.Action`2", "System.Action`3",
+                                              "System.Action`4"};
+inline constexpr const char* FuncNames[] = {"", "System.Func`1", "System.Func`2", "System.Func`3", "System.Func`4",
                                             "System.Func`5"};
+inline constexpr const char* EngineActionNames[] = {
+    "Brenn.Adapter.Preset.EngineAction", "Brenn.Adapter.Preset.EngineAction`1", "Brenn.Adapter.Preset.EngineAction`2",
+    "Brenn.Adapter.Preset.EngineAction`3", "Brenn.Adapter.Preset.EngineAction`4"};
+inline constexpr const char* ProxyActionNames[] = {
+    "Brenn.Adapter.Preset.ProxyAction", "Brenn.Adapter.Preset.ProxyAction`1", "Brenn.Adapter.Preset.ProxyAction`2",
+    "Brenn.Adapter.Preset.ProxyAction`3", "Brenn.Adapter.Preset.ProxyAction`4"};
+inline constexpr const char* ProxyFuncNames[] = {
+    "", "Brenn.Adapter.Preset.ProxyFunc`1", "Brenn.Adapter.Preset.ProxyFunc`2", "Brenn.Adapter.Preset.ProxyFunc`3",
+    "Brenn.Adapter.Preset.ProxyFunc`4", "Brenn.Adapter.Preset.ProxyFunc`5"};
+
+// The generic definition of arity N of a family, named from its table.
+template <const auto& Names, size_t N>
+struct Arity {
     static constexpr const char* Name = Names[N];
 };
+
 template <size_t N>
-struct EngineAction {
-    static constexpr const char* Names[] = {"Brenn.Adapter.Preset.EngineAction", "Brenn.Adapter.Preset.EngineAction`1",
-                                            "Brenn.Adapter.Preset.EngineAction`2", "Brenn.Adapter.Preset.EngineAction`3",
-                                            "Brenn.Adapter.Preset.EngineAction`4"};
-    static constexpr const char* Name = Names[N];
-};
+using Action = Arity<ActionNames, N>;
 template <size_t N>
-struct ProxyAction {
-    static constexpr const char* Names[] = {"Brenn.Adapter.Preset.ProxyAction", "Brenn.Adapter.Preset.ProxyAction`1",
-                                            "Brenn.Adapter.Preset.ProxyAction`2", "Brenn.Adapter.Preset.ProxyAction`3",
-                                            "Brenn.Adapter.Preset.ProxyAction`4"};
-    static constexpr const char* Name = Names[N];
-};
+using Func = Arity<FuncNames, N>;
 template <size_t N>
-struct ProxyFunc {
-    static constexpr const char* Names[] = {"", "Brenn.Adapter.Preset.ProxyFunc`1", "Brenn.Adapter.Preset.ProxyFunc`2",
-                                            "Brenn.Adapter.Preset.ProxyFunc`3", "Brenn.Adapter.Preset.ProxyFunc`4",
-                                            "Brenn.Adapter.Preset.ProxyFunc`5"};
-    static constexpr const char* Name = Names[N];
-};
+using EngineAction = Arity<EngineActionNames, N>;
+template <size_t N>
+using ProxyAction = Arity<ProxyActionNames, N>;
+template <size_t N>
+using ProxyFunc = Arity<ProxyFuncNames, N>;
 
 } // namespace Brenn::Adapter::Preset::Definitions
 
