@@ -321,6 +321,7 @@ struct Counted {
 };
 
 TEST(AdapterSingletonThreaded, ConcurrentFirstUsesMakeOneInstance) {
+    Counted::Made = 0;
     std::vector<std::thread> threads;
     std::vector<Counted*> seen(8);
     for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { seen[i] = Brenn::GameLogic::Core::Singleton<Counted>::Instance(); });

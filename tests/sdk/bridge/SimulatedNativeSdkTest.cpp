@@ -9,6 +9,7 @@
 #include "sdk/core/NativeEx.h"
 #include "sdk/core/services/IShareService.h"
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -20,14 +21,14 @@ using Quillon::BrennSDK::Services::IShareService;
 using Quillon::BrennSDK::Services::ShareInfo;
 
 // A share service whose operation succeeds with the title it was given, or
-// fails when there is none; its own handle counts cancels.
+// fails when there is none; its own handle counts cancels. Thread-safe.
 class FakeShareService : public IShareService {
 public:
     class Handle : public Brenn::Base::Api::IDisposable {
     public:
         void Cancel() override { canceled = true; }
         bool IsCanceled() override { return canceled; }
-        bool canceled = false;
+        std::atomic<bool> canceled{false};
     };
 
     std::shared_ptr<Brenn::Base::Api::IAwaitable<std::optional<std::string>>> Share(const std::optional<ShareInfo>& info) override {
@@ -42,7 +43,7 @@ public:
             Brenn::Base::Api::Awaitable::AwaitableFlags::TryCaught);
     }
 
-    int runs = 0;
+    std::atomic<int> runs{0}; // the threaded suite runs it from four threads
     std::shared_ptr<Handle> handle = std::make_shared<Handle>();
 };
 
