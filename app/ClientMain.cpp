@@ -7,6 +7,9 @@
 #include "client/ClientServices.h"
 #include "foundation/config/ConfigServices.h"
 #include "foundation/io/BoundedFile.h"
+#include "sdk/bridge/adapter/SDK.h"
+#include "sdk/bridge/simulated/SimulatedNativeSdk.h"
+#include "sdk/core/ServiceManagerSource.h"
 #include "startup/assets/AssetsServices.h"
 #include "startup/launch/DownloadAlertAdapter.h"
 #include "startup/launch/seams/AssetsManagerPreparation.h"
@@ -194,6 +197,12 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     Launch::DownloadAlertAdapter::Install();
     Assets::AssetsServices::Install();
     LuaFramework::LuaBindServices::Install();
+    // The platform SDK's native side on this machine: the simulated one,
+    // without services; the facades reach it through the bridge, built on
+    // their first request.
+    Wendal::Platform::Simulated::SimulatedNativeSdk::Install();
+    using Quillon::BrennSDK::Services::PresetObject::ServiceManagerSource;
+    ServiceManagerSource::Set(ServiceManagerSource::Provider([] { return Brenn::Adapter::SDK::GetServiceManager(); }));
     RegisterBootScene(std::move(boot.fields));
     KilnEngine::SceneManager::LoadSceneImmediate(kBootSceneName);
     // The launcher's progress on the terminal; it lives in the boot scene.

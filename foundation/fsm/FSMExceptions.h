@@ -13,10 +13,6 @@ public:
     const char* TypeName() const noexcept override { return "System.MethodAccessException"; }
 };
 
-class MissingMethodException : public System::SystemException {
-public:
-    using System::SystemException::SystemException;
-    const char* TypeName() const noexcept override { return "System.MissingMethodException"; }
-};
+using MissingMethodException = System::MissingMethodException;
 
 } // namespace FSMing

@@ -38,6 +38,9 @@ KILN_DECLARE_EXCEPTION(NotImplementedException, SystemException, "System.NotImpl
 KILN_DECLARE_EXCEPTION(NotSupportedException, SystemException, "System.NotSupportedException");
 KILN_DECLARE_EXCEPTION(NullReferenceException, SystemException, "System.NullReferenceException");
 KILN_DECLARE_EXCEPTION(FormatException, SystemException, "System.FormatException");
+KILN_DECLARE_EXCEPTION(InvalidCastException, SystemException, "System.InvalidCastException");
+KILN_DECLARE_EXCEPTION(MissingMethodException, SystemException, "System.MissingMethodException");
+KILN_DECLARE_EXCEPTION(MissingFieldException, SystemException, "System.MissingFieldException");
 KILN_DECLARE_EXCEPTION(TimeoutException, SystemException, "System.TimeoutException");
 KILN_DECLARE_EXCEPTION(OperationCanceledException, SystemException, "System.OperationCanceledException");
 KILN_DECLARE_EXCEPTION(KeyNotFoundException, SystemException, "System.Collections.Generic.KeyNotFoundException");

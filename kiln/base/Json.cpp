@@ -116,8 +116,9 @@ void CheckNesting(std::string_view text) {
         case '[':
         case '{':
             if (++depth > MaxNestingDepth) {
-                throw FormatException("Json: nesting deeper than " + std::to_string(MaxNestingDepth) +
-                                      " levels at byte " + std::to_string(i + 1));
+                throw JsonParseException("Json: nesting deeper than " + std::to_string(MaxNestingDepth) +
+                                             " levels at byte " + std::to_string(i + 1),
+                                         i + 1);
             }
             break;
         case ']':
@@ -135,9 +136,11 @@ ordered_json ParseValue(std::string_view text) {
     CheckNesting(text);
     try {
         return ParseOrdered(text);
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const nlohmann::json::parse_error& e) {
         // parse_error texts carry line, column and the bytes last read.
-        throw FormatException("Json: " + WithoutLibraryTag(e.what()));
+        throw JsonParseException("Json: " + WithoutLibraryTag(e.what()), e.byte);
+    } catch (const nlohmann::json::exception& e) {
+        throw JsonParseException("Json: " + WithoutLibraryTag(e.what()), 0);
     }
 }
 

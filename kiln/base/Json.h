@@ -27,8 +27,21 @@ namespace System::Json {
 constexpr int MaxNestingDepth = 512;
 constexpr int IndentSpaces = 2;
 
+// A parse failure of JSON text. Its message quotes the bytes last read; the
+// position alone tells where without repeating received text (secrets).
+class JsonParseException : public FormatException {
+public:
+    JsonParseException(std::string message, size_t bytePosition)
+        : FormatException(std::move(message)), m_BytePosition(bytePosition) {}
+    // The byte (counted from 1) at which the parse failed.
+    size_t BytePosition() const noexcept { return m_BytePosition; }
+
+private:
+    size_t m_BytePosition;
+};
+
 // Untyped parse. Malformed text, invalid UTF-8 or too deep nesting throw
-// FormatException with the byte position.
+// JsonParseException with the byte position.
 ordered_json ParseValue(std::string_view text);
 std::optional<ordered_json> TryParseValue(std::string_view text, std::string* error = nullptr);
 

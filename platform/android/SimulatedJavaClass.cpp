@@ -49,6 +49,7 @@ SimulatedJavaClass& SimulatedJavaClass::Field(std::string name, std::string type
 }
 
 void SimulatedJavaClass::Record(std::string_view member, bool isStatic, JavaArgs args) {
+    if (!IsRecording()) return;
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Calls.push_back({std::string(member), isStatic, std::vector<JavaValue>(args.begin(), args.end())});
 }

@@ -20,6 +20,7 @@
 #include "platform/android/JavaInstance.h"
 #include "platform/android/JavaValue.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,6 +91,10 @@ public:
     // Rendered calls of one member.
     std::vector<std::string> CallLog(std::string_view member) const;
     void ClearCalls();
+    // Calls are recorded unless switched off (a benchmark's busy class keeps
+    // no growing log); failures still apply either way.
+    void SetRecording(bool enabled) noexcept { m_Recording.store(enabled, std::memory_order_relaxed); }
+    bool IsRecording() const noexcept { return m_Recording.load(std::memory_order_relaxed); }
     // The member (method name, field name or "<init>") throws
     // AndroidJavaException(javaText) on its next `times` uses (< 0: until
     // cleared). The call is still recorded.
@@ -134,6 +139,7 @@ private:
     std::vector<ConstructorEntry> m_Constructors;
     std::map<std::string, FieldEntry, std::less<>> m_InstanceFields;
 
+    std::atomic<bool> m_Recording{true};
     mutable std::mutex m_Lock; // guards what follows
     std::map<std::string, FieldEntry, std::less<>> m_StaticFields;
     std::vector<JavaCallRecord> m_Calls;

@@ -2,7 +2,11 @@
 // kiln-contractgen: reads the contract table and writes the generated
 // interfaces and contract data under an output folder.
 //
-//   kiln-contractgen <services.table> <output folder>
+//   kiln-contractgen [--bridge] <services.table> <output folder>
+//
+// Without --bridge it writes the SDK core's interfaces and contract data;
+// with it, the native bridge's proxies, dispatch tables, proxy list and the
+// native side's skeletons.
 //
 // Exit codes: 0 written (or already up to date), 1 the table has faults
 // (each reported as "<table>:<line>: <reason>", nothing written), 2 wrong
@@ -16,6 +20,7 @@ namespace Sdk::ContractGen {
 
 inline constexpr int ExitTableFault = 1;
 inline constexpr int ExitUsage = 2;
+inline constexpr const char* BridgeOption = "--bridge";
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -286,6 +286,25 @@ TEST(Json, MalformedTextIsAFormatErrorWithPosition) {
     }
 }
 
+TEST(Json, ParseFailuresCarryTheirBytePosition) {
+    const std::pair<std::string, size_t> cases[] = {{"", 1}, {"[1,]", 4}, {R"({"a":})", 6}, {"[[1]", 5}};
+    for (const auto& [text, byte] : cases) {
+        SCOPED_TRACE(text);
+        try {
+            System::Json::ParseValue(text);
+            ADD_FAILURE() << "parsed";
+        } catch (const System::Json::JsonParseException& e) {
+            EXPECT_EQ(e.BytePosition(), byte);
+        }
+    }
+    try {
+        System::Json::ParseValue(std::string(System::Json::MaxNestingDepth + 1, '['));
+        ADD_FAILURE() << "parsed";
+    } catch (const System::Json::JsonParseException& e) {
+        EXPECT_EQ(e.BytePosition(), static_cast<size_t>(System::Json::MaxNestingDepth + 1));
+    }
+}
+
 TEST(Json, NestingIsBounded) {
     auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_TRUE(System::Json::TryParseValue(nested(System::Json::MaxNestingDepth)).has_value());

@@ -185,6 +185,20 @@ TEST_F(AndroidJavaObjectTest, InjectedFailuresThrowTheJavaTextAndAreStillRecorde
     }
 }
 
+TEST_F(AndroidJavaObjectTest, RecordingSwitchedOffKeepsNoLogButFailuresStillApply) {
+    AndroidJavaObject object(kCounterClass);
+    counter->ClearCalls();
+    counter->SetRecording(false);
+    EXPECT_EQ(object.Call<int32_t>("add", 2), 2);
+    counter->FailOn("add", "java.lang.IllegalStateException: busy", 1);
+    EXPECT_EQ(JavaFailure([&] { object.Call<int32_t>("add", 1); }), "java.lang.IllegalStateException: busy");
+    EXPECT_TRUE(counter->CallLog().empty());
+
+    counter->SetRecording(true);
+    object.Call<int32_t>("add", 3);
+    EXPECT_EQ(counter->CallLog("add"), std::vector<std::string>{"add(3)"});
+}
+
 class RecordingProxy : public AndroidJavaProxy {
 public:
     RecordingProxy() : AndroidJavaProxy("com.test.Listener") {}

@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -27,12 +30,19 @@ struct RunResult {
 
 class ContractGenTest : public ::testing::Test {
 protected:
-    RunResult Generate(const std::string& table) {
+    RunResult Generate(const std::string& table, bool bridge = false) {
         m_Scratch.Write("services.table", table);
         std::ostringstream out;
         std::ostringstream err;
-        int code = ContractGen::Run({TablePath(), OutputPath()}, out, err);
+        std::vector<std::string> args = {TablePath(), OutputPath()};
+        if (bridge) args.insert(args.begin(), Sdk::ContractGen::BridgeOption);
+        int code = ContractGen::Run(args, out, err);
         return {code, out.str(), err.str()};
+    }
+
+    std::string Output(const std::string& relative) const {
+        std::ifstream in(OutputPath() + "/" + relative);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
     std::string TablePath() const { return m_Scratch.File("services.table"); }
@@ -136,6 +146,36 @@ TEST_F(ContractGenTest, UnchangedTableRewritesNothingAndAnEditOnlyItsFiles) {
     EXPECT_NE(stamps["IFoo.h"], old);
     EXPECT_NE(stamps["ServiceContracts.cpp"], old);
     EXPECT_EQ(stamps["IFooListener.h"], old) << "an untouched interface keeps its file";
+}
+
+TEST_F(ContractGenTest, TheBridgePartProxiesServicesAndDispatchesListenersUnderTheirNativeNames) {
+    RunResult result = Generate("listener IFooListener\n  onBar(int code)\n\n"
+                                "service IFoo\n  GetName() -> string\n  Stop()\n  Go(IFooListener l, long at)  native=goNow\n"
+                                "  Raw()  bare\n\n"
+                                "internal IInner\n  Hidden()\n",
+                                true);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    std::vector<std::string> names;
+    for (const auto& file : OutputFiles()) names.push_back(file.filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"GenClass_IFoo.cpp", "GenClass_IFoo.h", "InterfaceDispatch.cpp",
+                                               "InterfaceMethods.h", "NativeSkeletons.cpp", "ServiceMap.cpp"}))
+        << "proxies for services only; internal interfaces are never bridged";
+
+    std::string proxy = Output("sdk/bridge/gen/GenClass_IFoo.cpp");
+    EXPECT_NE(proxy.find("Invoke<std::optional<std::string>>(CrossContext(), Ref, \"getName\")"), std::string::npos) << proxy;
+    EXPECT_NE(proxy.find("Invoke<::Brenn::Base::Boxed::CrossVoid>(CrossContext(), Ref, \"stop\")"), std::string::npos);
+    EXPECT_NE(proxy.find("Invoke<::Brenn::Base::Boxed::CrossVoid, std::shared_ptr<::Quillon::BrennSDK::Services::IFooListener>, "
+                         "int64_t>(CrossContext(), Ref, \"goNow\", l, at)"),
+              std::string::npos);
+    EXPECT_NE(proxy.find("\"Raw\")"), std::string::npos) << "a bare operation goes by its own name";
+
+    std::string dispatch = Output("sdk/bridge/gen/InterfaceDispatch.cpp");
+    EXPECT_NE(dispatch.find("class Erased_IFooListener final"), std::string::npos);
+    EXPECT_EQ(dispatch.find("IInner"), std::string::npos);
+    std::string skeletons = Output("sdk/bridge/simulated/gen/NativeSkeletons.cpp");
+    EXPECT_NE(skeletons.find("{\"goNow\", \"Go\"}"), std::string::npos) << skeletons;
+    EXPECT_NE(Output("sdk/bridge/gen/ServiceMap.cpp").find("\"Foo\""), std::string::npos) << "the native service name";
 }
 
 TEST_F(ContractGenTest, WrongArgumentsOrAMissingTableAreUsageFaults) {

@@ -1,0 +1,8 @@
+#pragma once
+// Marker declared by the bridge library; it has no members and nothing reads it.
+
+namespace Wendal::Cross::Export {
+
+struct ReturnReferenceAttribute {};
+
+} // namespace Wendal::Cross::Export
