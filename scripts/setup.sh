@@ -10,6 +10,9 @@ PACKAGES=(
   zlib1g-dev libzip-dev libssl-dev libcurl4-openssl-dev
   libboost-dev libcpp-httplib-dev libpcre2-dev libprotobuf-dev libprotoc-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # clang (the tree builds with it too; the fuzz targets need it) with libFuzzer and the
+  # sanitizers' run time, and llvm-symbolizer for their stack traces
+  clang libclang-rt-dev llvm
   zbar-tools curl aria2 openssl
 )
 
