@@ -12,11 +12,5 @@ esac
 bench=ON
 [ "$mode" = default ] || bench=OFF
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKILN_SANITIZE="$sanitize" -DKILN_BUILD_BENCH="$bench" >&2
-# One compile job per core, but no more than memory allows (the Boost.Beast
-# translation units take about 2 GiB each under the sanitizers).
-jobs=$(nproc)
-mem_jobs=$(awk '/MemAvailable/ { print int($2 / (2 * 1024 * 1024)) }' /proc/meminfo)
-[ "${mem_jobs:-0}" -ge 1 ] || mem_jobs=1
-[ "$mem_jobs" -lt "$jobs" ] && jobs=$mem_jobs
-cmake --build "$dir" -j "$jobs" >&2
+cmake --build "$dir" -j "$(./scripts/build-jobs.sh)" >&2
 echo "$dir"
