@@ -3,8 +3,10 @@
 #include "app/BootScene.h"
 #include "app/ClientOptions.h"
 #include "app/LauncherConsole.h"
+#include "luabind/LuaBindServices.h"
 #include "client/ClientServices.h"
 #include "foundation/config/ConfigServices.h"
+#include "foundation/io/BoundedFile.h"
 #include "startup/assets/AssetsServices.h"
 #include "startup/launch/DownloadAlertAdapter.h"
 #include "startup/launch/seams/AssetsManagerPreparation.h"
@@ -21,11 +23,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <ostream>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -50,15 +52,12 @@ struct BootFile {
 };
 
 BootFile ReadBootFile(const std::string& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return {{}, "cannot read boot file '" + path + "': it is a folder"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {{}, "cannot read boot file '" + path + "': " + std::generic_category().message(errno)};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return {{}, "cannot read boot file '" + path + "'"};
+    const System::IO::BoundedFile::Result text = System::IO::BoundedFile::Read(path, kMaxBootFileBytes);
+    if (text.fault == System::IO::BoundedFile::Fault::TooLarge)
+        return {{}, "boot file '" + path + "' is too large to be a boot file: " + text.error};
+    if (!text) return {{}, "cannot read boot file '" + path + "': " + text.error};
     std::string parseError;
-    auto value = System::Json::TryParseValue(text.str(), &parseError);
+    auto value = System::Json::TryParseValue(text.bytes, &parseError);
     if (!value) return {{}, "boot file '" + path + "' is not valid JSON: " + parseError};
     if (!value->is_object()) return {{}, "boot file '" + path + "' must hold a JSON object of boot settings"};
     try {
@@ -108,33 +107,64 @@ int64_t RunFrames(const ClientOptions& options) {
     }
     return frames;
 }
+
+// What the start-up reads before the engine starts, or the exit code it ended with.
+struct StartInputs {
+    ClientOptions options;
+    BootFile boot;
+    KilnEngine::ApplicationSettings settings;
+    std::optional<int> exitCode;
+};
+
+StartInputs ReadStartInputs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    StartInputs start;
+    auto end = [&start](int code) {
+        start.exitCode = code;
+        return std::move(start);
+    };
+    ParseResult parsed = ParseClientOptions(args);
+    if (!parsed.options) {
+        err << "kiln-client: " << parsed.error << "\n" << ClientUsage();
+        return end(kExitUsage);
+    }
+    start.options = std::move(*parsed.options);
+    if (start.options.help) {
+        out << ClientUsage();
+        return end(kExitOk);
+    }
+    start.boot = ReadBootFile(start.options.bootFile);
+    if (!start.boot.error.empty()) {
+        err << "kiln-client: " << start.boot.error << "\n";
+        return end(kExitUsage);
+    }
+    if (std::string error = PrepareFolders(start.options, start.settings); !error.empty()) {
+        err << "kiln-client: " << error << "\n";
+        return end(kExitUsage);
+    }
+    return start;
+}
+
 } // namespace
 
 void RequestClientStop() noexcept { g_StopRequested.store(true); }
 
 int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ParseResult parsed = ParseClientOptions(args);
-    if (!parsed.options) {
-        err << "kiln-client: " << parsed.error << "\n" << ClientUsage();
-        return kExitUsage;
-    }
-    const ClientOptions& options = *parsed.options;
-    if (options.help) {
-        out << ClientUsage();
-        return kExitOk;
-    }
-    BootFile boot = ReadBootFile(options.bootFile);
-    if (!boot.error.empty()) {
-        err << "kiln-client: " << boot.error << "\n";
-        return kExitUsage;
-    }
-    KilnEngine::ApplicationSettings settings;
-    if (std::string error = PrepareFolders(options, settings); !error.empty()) {
-        err << "kiln-client: " << error << "\n";
-        return kExitUsage;
-    }
-
+    // Cleared before the boot file is read, not after: a stop asked for while
+    // a large file is read holds for the first frame.
     g_StopRequested = false;
+    StartInputs start;
+    try {
+        start = ReadStartInputs(args, out, err);
+    } catch (const std::exception& e) {
+        // Reading the options and the boot file never ends in an abort (out of memory included).
+        err << "kiln-client: cannot start: " << e.what() << "\n";
+        return kExitUsage;
+    }
+    if (start.exitCode) return *start.exitCode;
+    const ClientOptions& options = start.options;
+    KilnEngine::ApplicationSettings& settings = start.settings;
+    BootFile& boot = start.boot;
+
     System::Threading::MainThread::SetCurrentAsMain();
     settings.targetFrameRate = options.fps > 0 ? options.fps : -1;
     Application::Configure(settings);
@@ -147,6 +177,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     Launch::Seams::AssetsManagerPreparation::Install();
     Launch::DownloadAlertAdapter::Install();
     Assets::AssetsServices::Install();
+    LuaFramework::LuaBindServices::Install();
     RegisterBootScene(std::move(boot.fields));
     KilnEngine::SceneManager::LoadSceneImmediate(kBootSceneName);
     // The launcher's progress on the terminal; it lives in the boot scene.

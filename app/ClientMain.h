@@ -1,6 +1,7 @@
 #pragma once
 // The client's whole run: parse options, boot the engine, run frames, stop.
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@ namespace App {
 
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
+// A boot file is a few settings; a bigger one is a wrong path (or a device
+// such as /dev/zero, which would never end) and is refused unread.
+constexpr size_t kMaxBootFileBytes = 1024 * 1024;
 
 // Returns the process exit code. Messages go to out (help, summary) and err
 // (errors). Runs on the calling thread, which becomes the main thread.

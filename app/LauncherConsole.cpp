@@ -146,6 +146,7 @@ void LauncherConsole::LateUpdate() {
         return;
     }
     ReportAlert();
+    CloseHiddenBar();
     const LauncherLine line = Read(m_Launcher);
     if (m_Terminal) {
         const std::string text = line.Render(true);
@@ -162,8 +163,23 @@ void LauncherConsole::LateUpdate() {
     m_Printed = true;
 }
 
+void LauncherConsole::CloseHiddenBar() {
+    if (!m_Last.barActive || !m_Launcher || Read(m_Launcher).barActive) return;
+    const UpdateUIReferences& refs = m_Launcher->References();
+    LauncherLine left = m_Last;
+    left.progressText = refs.ProgressTxt ? refs.ProgressTxt->text() : std::string();
+    if (left.progressText == m_Last.progressText) return;
+    // Set and hidden within one frame (a batch that ends between two of
+    // them): the line shows where the bar was left, not its last sample.
+    left.shownProgress = m_Launcher->ProgressTarget();
+    PrintLine(left.Render(false));
+    m_Last = left;
+}
+
 void LauncherConsole::OnStateEntered(const std::string& state) {
     if (m_Out == nullptr) return;
+    // A state that hid the bar on its way out: the bar's end goes above the new state.
+    CloseHiddenBar();
     PrintLine(kStatePrefix + state);
     if (m_ListBeforeUpdate) {
         // Past the download: the saved list now says what came in.

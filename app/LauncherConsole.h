@@ -8,6 +8,10 @@
 // stream) a plain line is written only when the bar's text or the tips
 // change, so the output stays short and stable.
 //
+// A bar that is set and hidden within one frame (a download batch that ends
+// between two frames) gets a last line with what it was left at, so a batch
+// done before the console saw it move reads as done, not at 0.0%.
+//
 // Besides the bar it reports what the launcher would otherwise show only on
 // its screen: an alert box as it opens ("alert: title: message"), and the
 // hot update's outcome once the launcher moves past it: the files and bytes
@@ -80,6 +84,9 @@ public:
 private:
     void OnStateEntered(const std::string& state);
     void ReportAlert();
+    // The bar went away since the last frame: a line of its own for what it
+    // was left at, unless that is what was shown last.
+    void CloseHiddenBar();
     // A whole line of its own, above the bar.
     void PrintLine(const std::string& text);
     void EndLine();

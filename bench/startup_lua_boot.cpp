@@ -15,6 +15,9 @@
 #include "app/pack/ContentPacker.h"
 #include "app/pack/LuaBytecode.h"
 
+#include "luabind/DelegateFactory.h"
+#include "luabind/LuaBindServices.h"
+
 #include "startup/assets/AssetItem.h"
 #include "startup/assets/AssetbundleLoader.h"
 #include "startup/assets/AssetbundleMapping.h"
@@ -23,7 +26,6 @@
 #include "startup/lua/LoadProtoFileUtils.h"
 #include "startup/lua/LuaChunkCodec.h"
 #include "startup/lua/LuaManager.h"
-#include "startup/lua/binding/DelegateFactory.h"
 
 #include "client/report/ReportManager.h"
 #include "foundation/config/AppConst.h"
@@ -205,6 +207,8 @@ void Configure(const Content& content, Variant variant) {
     AppConst::IsAbEncrypt = BundlesEncrypted(variant);
     KilnEngine::AssetBundle::SetAssetBundleDecryptKey(BundlesEncrypted(variant) ? AppConst::AbSxsd() : "");
     ConfigAssetTypes::Register();
+    // The host binds the registry as kiln-client's does.
+    LuaFramework::LuaBindServices::Install();
 }
 
 // The first error the start logged, for a failed iteration.

@@ -120,6 +120,13 @@ public:
         Tcp::socket& socket = m_Ws ? m_Ws->next_layer() : *m_Socket;
         socket.shutdown(Tcp::socket::shutdown_both, ignored);
         socket.close(ignored);
+        // Freed now, not when the last handler lets go; the write in flight
+        // keeps only its own piece until its handler runs.
+        if (m_Writing) m_Writes.erase(m_Writes.begin() + 1, m_Writes.end());
+        else m_Writes.clear();
+        m_Server.Unqueued(m_QueuedBytes);
+        m_QueuedBytes = 0;
+        std::vector<uint8_t>().swap(m_Stream);
         m_Server.Forget(shared_from_this());
     }
 
@@ -138,7 +145,7 @@ private:
                 const auto data = self->m_WsBuffer.cdata();
                 self->Take(static_cast<const uint8_t*>(data.data()), data.size());
                 self->m_WsBuffer.consume(self->m_WsBuffer.size());
-                self->Read();
+                self->ReadOn();
             });
             return;
         }
@@ -146,21 +153,43 @@ private:
                                   [self](const boost::system::error_code& error, size_t count) {
                                       if (error) return self->Close();
                                       self->Take(self->m_ReadBuffer.data(), count);
-                                      self->Read();
+                                      self->ReadOn();
                                   });
     }
 
-    // Cuts whole client frames from the stream and answers each.
+    // A client that doesn't read its replies is not read from either, so
+    // its replies can't pile up; the writes that drain them resume it.
+    bool RepliesFull() const { return m_QueuedBytes >= kMaxQueuedReplyBytes; }
+
+    void ReadOn() {
+        if (m_Closed) return;
+        if (RepliesFull()) m_ReadPaused = true;
+        else Read();
+    }
+
+    void ResumeIfDrained() {
+        if (!m_ReadPaused || m_Closed || RepliesFull()) return;
+        m_ReadPaused = false;
+        Answer();
+        ReadOn();
+    }
+
     void Take(const uint8_t* bytes, size_t count) {
         m_Stream.insert(m_Stream.end(), bytes, bytes + count);
+        Answer();
+    }
+
+    // Cuts whole client frames from the stream and answers each, while the
+    // replies are below the bound; the rest waits in the stream.
+    void Answer() {
         size_t at = 0;
-        while (!m_Closed && m_Stream.size() - at >= 4) {
+        while (!m_Closed && !RepliesFull() && m_Stream.size() - at >= 4) {
             const uint32_t length = ReadUInt32(m_Stream.data() + at);
             if (length < static_cast<uint32_t>(kSendHeaderLength) || length > static_cast<uint32_t>(kMaxFrameLength))
                 return Close();
             if (length > m_Stream.size() - at) break;
             const uint8_t* frame = m_Stream.data() + at;
-            Answer(frame[4], ReadUInt16(frame + 5),
+            Reply(frame[4], ReadUInt16(frame + 5),
                    std::span<const uint8_t>(frame + kSendHeaderLength, length - kSendHeaderLength));
             // Counted once answered, so a test that sees the count sees its effect.
             m_Server.m_FramesReceived.fetch_add(1);
@@ -173,7 +202,7 @@ private:
 
     bool Stalled() const { return m_StalledForever || Now() < m_StalledUntil; }
 
-    void Answer(uint8_t chkCode, uint16_t opcode, std::span<const uint8_t> payload) {
+    void Reply(uint8_t chkCode, uint16_t opcode, std::span<const uint8_t> payload) {
         if (Stalled()) return;
         const auto plain = static_cast<uint8_t>(chkCode & ~1u);
         if (opcode == m_Server.m_HeartbeatRequest) return Queue(MakeFrame(0, m_Server.m_HeartbeatReply, 0, {}));
@@ -209,6 +238,8 @@ private:
 
     void Queue(std::vector<uint8_t> bytes, int pauseMillis = 0) {
         if (bytes.empty()) return;
+        m_QueuedBytes += bytes.size();
+        m_Server.Queued(bytes.size());
         m_Writes.push_back(Piece{std::move(bytes), pauseMillis});
         WriteNext();
     }
@@ -233,8 +264,12 @@ private:
         auto self = shared_from_this();
         auto done = [self](const boost::system::error_code& error, size_t) {
             self->m_Writing = false;
-            if (error) return self->Close();
+            if (error || self->m_Closed) return self->Close();
+            const size_t written = self->m_Writes.front().bytes.size();
             self->m_Writes.pop_front();
+            self->m_QueuedBytes -= written;
+            self->m_Server.Unqueued(written);
+            self->ResumeIfDrained();
             self->WriteNext();
         };
         const std::vector<uint8_t>& bytes = m_Writes.front().bytes;
@@ -250,6 +285,8 @@ private:
     boost::beast::flat_buffer m_WsBuffer;
     std::vector<uint8_t> m_Stream;
     std::deque<Piece> m_Writes;
+    size_t m_QueuedBytes = 0; // of m_Writes
+    bool m_ReadPaused = false;
     bool m_Writing = false;
     bool m_Closed = false;
     bool m_StalledForever = false;
@@ -295,6 +332,7 @@ void GameServer::Start(uint16_t tcpPort, uint16_t wsPort) {
         m_WsPort = 0;
         throw;
     }
+    m_PeakQueuedReplyBytes = 0;
     m_Io.restart();
     m_Work.emplace(m_Io.get_executor());
     Accept(*m_TcpAcceptor, false);
@@ -316,6 +354,14 @@ void GameServer::Accept(Tcp::acceptor& acceptor, bool websocket) {
         Accept(acceptor, websocket);
     });
 }
+
+void GameServer::Queued(size_t bytes) {
+    const int64_t now = m_QueuedReplyBytes.fetch_add(static_cast<int64_t>(bytes)) + static_cast<int64_t>(bytes);
+    // The I/O thread is the only writer, so a plain compare is enough.
+    if (now > m_PeakQueuedReplyBytes.load()) m_PeakQueuedReplyBytes.store(now);
+}
+
+void GameServer::Unqueued(size_t bytes) { m_QueuedReplyBytes.fetch_sub(static_cast<int64_t>(bytes)); }
 
 void GameServer::Forget(const std::shared_ptr<Connection>& connection) {
     const auto found = std::find(m_Open.begin(), m_Open.end(), connection);

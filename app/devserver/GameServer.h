@@ -27,6 +27,13 @@
 //                     payload, error code 0.
 // A client frame shorter than 7 bytes or longer than kMaxFrameLength drops
 // the connection.
+//
+// Replies wait in a queue per connection, written one at a time. While a
+// connection's unsent replies reach kMaxQueuedReplyBytes, no more of its
+// frames are answered and nothing more is read from it (its frames wait in
+// the socket); it resumes as the writes drain. So a client that never reads
+// holds at most the bound plus one reply, one read and one partial frame,
+// all freed when its socket closes.
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -59,6 +66,7 @@ public:
     static constexpr int32_t kMaxFrameLength = 16 * 1024 * 1024;
     static constexpr size_t kSplitHeadBytes = 5;
     static constexpr int kPiecePauseMillis = 20;
+    static constexpr size_t kMaxQueuedReplyBytes = 1024 * 1024;
     static constexpr uint8_t kGarbage[] = {0, 0, 0, 3, 'n', 'o', 't', ' ', 'a', ' ', 'f', 'r', 'a', 'm', 'e', '!'};
 
     GameServer();
@@ -85,6 +93,10 @@ public:
     int ConnectionCount() const noexcept { return m_Connections.load(); }
     // Client frames taken so far.
     int64_t FramesReceived() const noexcept { return m_FramesReceived.load(); }
+    // Reply bytes queued and not yet written, all connections; the most
+    // there ever were since Start.
+    int64_t QueuedReplyBytes() const noexcept { return m_QueuedReplyBytes.load(); }
+    int64_t PeakQueuedReplyBytes() const noexcept { return m_PeakQueuedReplyBytes.load(); }
 
     // A server-to-client frame (exposed for the tests and the demo).
     static std::vector<uint8_t> MakeFrame(uint8_t chkCode, uint16_t opcode, uint16_t errCode,
@@ -100,6 +112,8 @@ private:
 
     void Accept(Tcp::acceptor& acceptor, bool websocket);
     void Forget(const std::shared_ptr<Connection>& connection);
+    void Queued(size_t bytes);
+    void Unqueued(size_t bytes);
 
     uint16_t m_HeartbeatRequest = kDefaultHeartbeatRequest;
     uint16_t m_HeartbeatReply = kDefaultHeartbeatReply;
@@ -118,6 +132,8 @@ private:
     std::atomic<uint16_t> m_WsPort{0};
     std::atomic<int> m_Connections{0};
     std::atomic<int64_t> m_FramesReceived{0};
+    std::atomic<int64_t> m_QueuedReplyBytes{0};
+    std::atomic<int64_t> m_PeakQueuedReplyBytes{0};
 };
 
 } // namespace App::DevServer

@@ -4,6 +4,7 @@
 #include "app/pack/BundleNaming.h"
 #include "app/pack/ContentTree.h"
 #include "app/pack/ListSigner.h"
+#include "app/pack/PackPaths.h"
 #include "app/pack/PackError.h"
 
 #include "foundation/config/AppConst.h"
@@ -71,16 +72,6 @@ private:
     std::string m_Text;
 };
 
-bool IsInside(const fs::path& inner, const fs::path& outer) {
-    auto i = inner.begin();
-    for (auto o = outer.begin(); o != outer.end(); ++o) {
-        if (o->empty()) continue; // trailing separator
-        if (i == inner.end() || *i != *o) return false;
-        ++i;
-    }
-    return true;
-}
-
 void CheckFolders(const PackOptions& options) {
     std::error_code ec;
     const fs::file_status srcStatus = fs::status(options.src, ec);
@@ -94,10 +85,10 @@ void CheckFolders(const PackOptions& options) {
     const fs::path src = fs::weakly_canonical(fs::absolute(options.src), ec);
     const fs::path out = ec ? fs::path() : fs::weakly_canonical(fs::absolute(options.out), ec);
     if (ec) throw PackError("cannot resolve the folders '" + options.src + "' and '" + options.out + "': " + ec.message());
-    if (IsInside(out, src))
+    if (PackPaths::IsInside(out, src))
         throw PackError("output folder '" + options.out + "' lies inside the source folder '" + options.src +
                         "'; its bundles would be packed as content");
-    if (IsInside(src, out))
+    if (PackPaths::IsInside(src, out))
         throw PackError("source folder '" + options.src + "' lies inside the output folder '" + options.out + "'");
 }
 
@@ -190,6 +181,16 @@ void CheckLimits(const std::string& bundle, const BundlePlan& plan) {
         throw PackError("bundle '" + bundle + "' would hold " + std::to_string(total) +
                         " bytes; the client reads bundles of at most " + std::to_string(limits.maxBundleBytes) +
                         " (make some folders single-file)");
+}
+
+// A bundle's name is its path in files.bin and below the output folder.
+void CheckBundlePath(const fs::path& out, const std::string& bundle, const std::string& example) {
+    if (const std::string fault = HotFileList::PathFault(bundle); !fault.empty())
+        throw PackError("'" + example + "' maps to the bundle '" + bundle + "', which files.bin can't list: " + fault);
+    if (const std::optional<fs::path> link = PackPaths::LinkedFolderOnTheWay(out, bundle))
+        throw PackError("'" + link->generic_string() +
+                        "' in the output folder is a link to a folder; kiln-pack does not write through folder links "
+                        "(the bundle '" + bundle + "' would land in its target)");
 }
 
 bool SameAssets(const std::vector<AssetBlob>& a, const std::vector<AssetBlob>& b) {
@@ -290,6 +291,9 @@ PackResult ContentPacker::Run() {
     const std::string manifestName = KilnEngine::BundleBuilder::ManifestBundleName(kPlatform);
     CheckBundleNames(bundles, manifestName);
     for (const auto& [name, plan] : bundles) CheckLimits(name, plan);
+    const fs::path out(m_Options.out);
+    for (const auto& [name, plan] : bundles) CheckBundlePath(out, name, plan.assets.front().name);
+    CheckBundlePath(out, manifestName, manifestName);
 
     // Dependencies: the bundles of the assets prefabs and materials refer to.
     KilnEngine::BundleBuilder graph;
@@ -329,7 +333,6 @@ PackResult ContentPacker::Run() {
                                             std::vector<uint8_t>(manifestJson.begin(), manifestJson.end()), nullptr});
 
     // Writing: bundles, the manifest bundle, then the two lists.
-    const fs::path out(m_Options.out);
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec) throw PackError("cannot make the output folder '" + m_Options.out + "': " + ec.message());

@@ -1,6 +1,8 @@
 #include "app/pack/ContentTree.h"
 
+#include "app/pack/HotFileList.h"
 #include "app/pack/PackError.h"
+#include "app/pack/PackPaths.h"
 
 #include "kiln/base/Utf.h"
 
@@ -34,6 +36,8 @@ ContentTree ContentTree::Scan(const std::string& folder) {
     if (!fs::exists(rootStatus)) throw PackError("source folder '" + folder + "' does not exist");
     if (!fs::is_directory(rootStatus)) throw PackError("source '" + folder + "' is not a folder");
 
+    const fs::path canonicalRoot = fs::canonical(root, ec);
+    if (ec) throw PackError("cannot resolve folder '" + folder + "': " + ec.message());
     ContentTree tree;
     fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
     if (ec) throw PackError("cannot read folder '" + folder + "': " + ec.message());
@@ -65,6 +69,16 @@ ContentTree ContentTree::Scan(const std::string& folder) {
         }
         if (!fs::is_regular_file(status))
             throw PackError("'" + shown + "' is not a regular file (a device, pipe or socket can't be packed)");
+        if (fs::is_symlink(linkStatus)) {
+            const fs::path target = fs::canonical(entry.path(), ec);
+            if (ec) throw PackError("cannot resolve the link '" + shown + "': " + ec.message());
+            if (!PackPaths::IsInside(target, canonicalRoot))
+                throw PackError("'" + shown + "' is a link to '" + target.generic_string() +
+                                "', outside the source folder; kiln-pack packs only what the source folder holds");
+        }
+        // The path becomes an asset name and, through its folder, a path in files.bin.
+        if (const std::string fault = HotFileList::PathFault(relative); !fault.empty())
+            throw PackError("'" + shown + "' can't be used: " + fault + "; rename it");
 
         ContentFile file{relative, ReadWhole(entry.path(), shown)};
         tree.m_TotalBytes += file.bytes.size();

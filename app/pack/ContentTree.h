@@ -5,9 +5,11 @@
 // Names starting with "." (".git", ".DS_Store") are left out, folders with
 // their contents. Everything else must be a readable regular file or a
 // folder: a missing source folder, a file that can't be read, a link to a
-// folder (not followed, so a link can't make the walk loop), a device or
-// pipe (reading one could block for ever) or a name that is not UTF-8 is a
-// PackError naming the path. Nothing is half read: the first fault ends the
+// folder (not followed, so a link can't make the walk loop), a link to a file
+// outside the folder (links inside it are read), a device or pipe (reading
+// one could block for ever), a name that is not UTF-8 or a path that
+// files.bin can't carry (HotFileList::PathFault) is a PackError naming the
+// path. Nothing is half read: the first fault ends the
 // scan.
 
 #include <cstdint>

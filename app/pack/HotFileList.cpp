@@ -5,6 +5,7 @@
 #include "foundation/zipping/GZipCodec.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/StringUtil.h"
+#include "startup/launch/HotFileListPaths.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,6 +17,14 @@ namespace {
 constexpr size_t kFieldCount = 4;
 
 } // namespace
+
+std::string HotFileList::PathFault(std::string_view path) {
+    if (path.find(kSeparator) != std::string_view::npos)
+        return "path '" + std::string(path) + "' holds '" + kSeparator + "', which separates the fields of files.bin";
+    if (std::string why = Launch::HotFileListPaths::CheckPath(path); !why.empty())
+        return why + ", which the client refuses in files.bin";
+    return {};
+}
 
 std::string HotFileList::Format(std::vector<HotFileEntry> entries) {
     std::sort(entries.begin(), entries.end(),

@@ -33,6 +33,11 @@ public:
     static constexpr const char* kFileName = "files.bin";
     static constexpr char kSeparator = ';';
 
+    // Why `path` can't stand in the list as the client reads it back, or
+    // empty: it holds the field separator, or something the client refuses
+    // in a listed path (Launch::HotFileListPaths::CheckPath).
+    static std::string PathFault(std::string_view path);
+
     static std::string Format(std::vector<HotFileEntry> entries);
     static std::vector<uint8_t> Encode(const std::vector<HotFileEntry>& entries);
 

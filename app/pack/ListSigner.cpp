@@ -2,14 +2,13 @@
 
 #include "app/pack/PackError.h"
 
+#include "foundation/io/BoundedFile.h"
 #include "kiln/base/Base64.h"
 #include "kiln/base/Ed25519.h"
 #include "kiln/base/Exceptions.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace App::Pack {
 
@@ -17,12 +16,11 @@ ListSigner::ListSigner(const std::string& keyFile) : m_KeyFile(keyFile) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(keyFile, ec))
         throw PackError("sign key file '" + keyFile + "' is not a readable file");
-    const uintmax_t size = std::filesystem::file_size(keyFile, ec);
-    if (ec || size > kMaxKeyFileBytes)
+    System::IO::BoundedFile::Result read = System::IO::BoundedFile::Read(keyFile, kMaxKeyFileBytes);
+    if (read.fault == System::IO::BoundedFile::Fault::TooLarge)
         throw PackError("sign key file '" + keyFile + "' is too large to be a PEM key");
-    std::ifstream in(keyFile, std::ios::binary);
-    m_Pem.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw PackError("cannot read the sign key file '" + keyFile + "'");
+    if (!read) throw PackError("cannot read the sign key file '" + keyFile + "': " + read.error);
+    m_Pem = std::move(read.bytes);
     try {
         m_PublicKey = System::Security::Ed25519::PublicKeyOf(m_Pem);
     } catch (const System::Exception&) {

@@ -22,8 +22,9 @@ constexpr size_t kIndexPrefetchBytes = 8192;
 constexpr size_t kIndexedFrameBytes = 64;
 } // namespace
 
-NetworkLink::NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue)
-    : m_Channel(std::move(channel)), m_Queue(std::move(queue)) {
+NetworkLink::NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue,
+                         uint64_t generation)
+    : m_Channel(std::move(channel)), m_Queue(std::move(queue)), m_Generation(generation) {
     // Sized once: the spares never exceed their bound, and the batch trades
     // places with the queue's vector.
     m_Spare.reserve(kMaxSpareRecords);
@@ -94,7 +95,7 @@ std::unique_ptr<ReceivedData> NetworkLink::TakeRecord() {
         }
     }
     if (!data) data = m_Channel->TakeReceived();
-    data->set_Home(this);
+    data->set_Link(m_Generation);
     return data;
 }
 
@@ -116,15 +117,19 @@ void NetworkLink::Reserve(size_t length) {
     m_Stream->FrameSlots(m_Stream->Buffer().size() / kIndexedFrameBytes);
 }
 
+bool NetworkLink::AcceptsMore() noexcept {
+    if (m_InFlight.load() < kMaxRecordsInFlight) return true;
+    m_WaitingForRoom.store(true);
+    // A Recycle between the two loads either made room or saw the flag.
+    if (m_InFlight.load() >= kMaxRecordsInFlight) return false;
+    m_WaitingForRoom.store(false);
+    return true;
+}
+
 std::span<uint8_t> NetworkLink::LendReceiveBuffer() {
     std::lock_guard<std::mutex> guard(m_Lock);
     m_LentAt = nullptr;
-    if (m_InFlight.load() >= kMaxRecordsInFlight) {
-        m_WaitingForRoom.store(true);
-        // A Recycle between the two loads either made room or saw the flag.
-        if (m_InFlight.load() >= kMaxRecordsInFlight) return {};
-        m_WaitingForRoom.store(false);
-    }
+    if (!AcceptsMore()) return {};
     Reserve(m_StreamLength + kReadRoom);
     // The main thread read this record's frame index when it last delivered
     // it: claim those lines for writing now, while the read runs, instead of

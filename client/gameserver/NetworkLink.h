@@ -17,13 +17,18 @@
 // Every transport gets a link of its own (and the connection a fresh queue
 // at every Connect), so a replaced transport finishing late can only reach
 // its own, abandoned link: never the queue or the stream of the next one.
+// Links are numbered by the connection (their generation) and every record
+// a link cuts carries its number, so a record of an earlier link is told
+// from the current link's whatever memory the links happen to share.
 //
 // The link reuses its own delivered records (Recycle, from the main thread,
 // a batch at a time), the last delivered first, so a busy connection keeps
 // a small working set in the caches and allocates nothing once it has it.
 // At most kMaxRecordsInFlight records wait in the queue or in delivery:
-// beyond that a lending transport gets no room, so it stops reading until
-// the main thread has handed records back and resumed it (Recycle says when).
+// beyond that a lending transport gets no room and a transport that reads
+// into its own buffers is told to wait (AcceptsMore), so either stops
+// reading until the main thread has handed records back and resumed it
+// (Recycle says when).
 //
 // A length prefix below RECV_HEADER_LENGTH or above the channel's maximum
 // can never be cut: the link logs why, drops everything it receives from
@@ -59,19 +64,20 @@ public:
     // A stream record's buffer at least: a read's room and the incomplete
     // frame that waits in front of it.
     static constexpr size_t kStreamBufferBytes = 2 * kReadRoom;
-    // Records queued or being delivered before a lending transport is held
-    // back (about a megabyte of plain frames). Checked before each read, so
-    // one read of many small gzip frames, a record each, can pass it.
+    // Records queued or being delivered before a transport is held back
+    // (about a megabyte of plain frames). Checked before each read, so one
+    // read of many small gzip frames, a record each, can pass it.
     static constexpr size_t kMaxRecordsInFlight = 64;
-    // Delivered records kept for reuse at most (transports that don't lend
-    // are never held back); the rest go back to the connection's pool.
+    // Delivered records kept for reuse at most (a read of many gzip frames
+    // can leave more); the rest go back to the connection's pool.
     static constexpr size_t kMaxSpareRecords = 4 * kMaxRecordsInFlight;
     static_assert(kMaxRecordsInFlight < RecvQueue::kReservedRecords);
     // Spare records whose buffer grew beyond this (a very large frame) go
     // back to the pool instead of staying with the link.
     static constexpr size_t kMaxSpareBufferBytes = 1 << 20;
 
-    NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue);
+    // `generation`: the link's number, above 0 and never reused by the connection.
+    NetworkLink(std::shared_ptr<NetworkChannel> channel, std::shared_ptr<RecvQueue> queue, uint64_t generation);
     ~NetworkLink();
 
     NetworkLink(const NetworkLink&) = delete;
@@ -85,12 +91,17 @@ public:
     // The transport's receive buffer source: room at the end of the stream,
     // or nothing while kMaxRecordsInFlight records are out.
     std::span<uint8_t> LendReceiveBuffer();
+    // The receive gate of a transport that reads into its own buffers:
+    // false while kMaxRecordsInFlight records are out (the next read waits
+    // for ResumeReceive).
+    bool AcceptsMore() noexcept;
 
     // Main thread: delivered records of this link, back for reuse (cleared);
     // leaves `records` empty. True when a transport held back for want of
     // room should now be resumed.
     bool Recycle(RecvQueue::Records& records);
-    bool Owns(const ReceivedData& data) const noexcept { return data.Home() == this; }
+    bool Owns(const ReceivedData& data) const noexcept { return data.Link() == m_Generation; }
+    uint64_t Generation() const noexcept { return m_Generation; }
 
     const std::shared_ptr<RecvQueue>& Queue() const noexcept { return m_Queue; }
     // True once after the stream turned out broken (main thread closes).
@@ -121,6 +132,7 @@ private:
 
     const std::shared_ptr<NetworkChannel> m_Channel;
     const std::shared_ptr<RecvQueue> m_Queue;
+    const uint64_t m_Generation;
 
     // Guards the stream, the inflater and the batch; transports
     // deliver one chunk at a time, so it is never contended in practice.

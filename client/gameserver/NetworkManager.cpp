@@ -51,7 +51,7 @@ std::unique_ptr<ISocketClient> NetworkManager::MakeClient(SocketType type, ISock
 }
 
 bool NetworkManager::MakeTransport(SocketType type) {
-    auto link = std::make_shared<NetworkLink>(m_Channel, m_RecvQueue);
+    auto link = std::make_shared<NetworkLink>(m_Channel, m_RecvQueue, ++m_LinkGeneration);
     // The callbacks own the link, never the manager: a late callback of a
     // let-go transport lands on its own abandoned link.
     ISocketClient::ConnectCallback onConnect = [link](ConnectStatus status) { link->OnConnect(status); };
@@ -59,8 +59,11 @@ bool NetworkManager::MakeTransport(SocketType type) {
     std::unique_ptr<ISocketClient> client = m_ClientFactory ? m_ClientFactory(type, std::move(onConnect), std::move(onReceive))
                                                             : MakeClient(type, std::move(onConnect), std::move(onReceive));
     if (!client) return false;
-    // A transport able to read does so straight into the link's stream.
-    client->SetReceiveBufferSource([link] { return link->LendReceiveBuffer(); });
+    // A transport able to read does so straight into the link's stream;
+    // the others ask the link before each read. Either way the link holds
+    // them back at its bound.
+    if (!client->SetReceiveBufferSource([link] { return link->LendReceiveBuffer(); }))
+        client->SetReceiveGate([link] { return link->AcceptsMore(); });
     m_Client = std::move(client);
     m_ClientType = type;
     m_Link = std::move(link);
@@ -297,6 +300,11 @@ void NetworkManager::Deliver() {
         // (the record in hand included); the loop goes on with the new one.
         const uint64_t generation = m_DeliveryGeneration;
         ReceivedData& data = *m_Delivering[m_DeliverAt];
+        if (data.Link() != 0 && data.Link() != m_LinkGeneration) {
+            // Cut by a link that a newer one has replaced: never the new connection's.
+            Release(std::move(m_Delivering[m_DeliverAt++]));
+            continue;
+        }
         if (data.FrameCount == 0) {
             try {
                 Offer(data.State, data.ChkCode, data.Opcode, data.ErrCode, data.Buffer().data(), data.Size());

@@ -18,7 +18,10 @@
 // Connect replaces the receive queue and stream and gives the transport a
 // fresh receiving link, so a transport thread of an earlier connection can
 // never reach the new one (the old transport is closed and let go first;
-// its type is kept, as when it is reused). A frame length below 9 or above
+// its type is kept, as when it is reused). Records carry the generation of
+// the link that cut them, and a record of any link but the newest is never
+// delivered. Every transport is held back at the link's bound of records
+// in flight while the main thread has not delivered them. A frame length below 9 or above
 // MaxFrameLength (16 MiB unless set), or a damaged or oversized gzip
 // payload, closes the connection with an error log and no status record.
 //
@@ -178,6 +181,8 @@ private:
     size_t m_FrameAt = 0;
     // Moves on whenever undelivered records are dropped (a Connect).
     uint64_t m_DeliveryGeneration = 0;
+    // The newest link's generation (the links made so far).
+    uint64_t m_LinkGeneration = 0;
     // Delivered records of the current link, handed back in batches.
     RecvQueue::Records m_Delivered;
     std::shared_ptr<NetworkLink> m_Link;

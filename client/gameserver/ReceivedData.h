@@ -1,10 +1,10 @@
 #pragma once
 // NetworkManager.ReceivedData: one received frame or connection status as
-// the Lua receive callback gets it. Pooled: the buffer starts with
-// INITIAL_BUFFER_LENGTH bytes, grows to exactly the payload length when a
-// payload is larger, and is never shrunk. Clear() (run when the record goes
-// back to its pool) resets every other field, so a status record never
-// shows the payload of the frame the record carried before.
+// the Lua receive callback gets it (Size is the payload length, after
+// decompression). Pooled: the buffer starts with INITIAL_BUFFER_LENGTH bytes
+// and grows as PooledMessage says. Clear() (run when the record goes back
+// to its pool) resets every other field, so a status record never shows the
+// payload of the frame the record carried before.
 //
 // A record cut from a transport's stream may instead carry a run of
 // FrameCount whole server frames, headers included, back to back in its
@@ -13,8 +13,8 @@
 // record of its own, without going back to the buffer. That keeps a busy
 // connection to one record per received chunk.
 
-#include "client/gameserver/IMessageData.h"
 #include "client/gameserver/NetworkState.h"
+#include "client/gameserver/PooledMessage.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -35,7 +35,7 @@ struct RunFrame {
 
 // Cache-line aligned: the transport's thread fills one record while the
 // main thread reads and clears its neighbours.
-class alignas(64) ReceivedData final : public Networking::IMessageData {
+class alignas(64) ReceivedData final : public PooledMessage {
 public:
     static constexpr int32_t INITIAL_BUFFER_LENGTH = 2048;
     // Frame slots a run record starts with once it carries a run.
@@ -52,27 +52,8 @@ public:
     // raw frames the buffer holds.
     int32_t FrameCount = 0;
 
-    ReceivedData() : m_Buffer(INITIAL_BUFFER_LENGTH) {}
+    ReceivedData() : PooledMessage(INITIAL_BUFFER_LENGTH) {}
 
-    std::vector<uint8_t>& Buffer() override { return m_Buffer; }
-    const std::vector<uint8_t>& Buffer() const override { return m_Buffer; }
-    void set_Buffer(std::vector<uint8_t> buffer) override { m_Buffer = std::move(buffer); }
-    // Payload length (after decompression).
-    int32_t Size() const override { return m_Size; }
-    void set_Size(int32_t size) override { m_Size = size; }
-    const CompleteCallback& Complete() const override { return m_Complete; }
-    void set_Complete(CompleteCallback complete) override { m_Complete = std::move(complete); }
-
-    // Makes sure the buffer holds `length` bytes: a shorter one is replaced
-    // by one of exactly `length` bytes.
-    void EnsureBuffer(size_t length) {
-        if (m_Buffer.size() < length) m_Buffer = std::vector<uint8_t>(length);
-    }
-    // For runs of frames, whose lengths vary chunk by chunk: grows by at
-    // least half, so a record settles on its working size in a few steps.
-    void EnsureRunBuffer(size_t length) {
-        if (m_Buffer.size() < length) m_Buffer = std::vector<uint8_t>(std::max(length, m_Buffer.size() * 3 / 2));
-    }
     // The run's frames, in order.
     std::span<const RunFrame> Frames() const noexcept {
         return {m_FrameSlots.data(), static_cast<size_t>(std::max(FrameCount, 0))};
@@ -93,21 +74,19 @@ public:
         Opcode = 0;
         ErrCode = 0;
         FrameCount = 0;
-        m_Size = 0;
-        m_Home = nullptr;
+        set_Size(0);
+        m_Link = 0;
     }
 
-    // The receiving link that recycles the record itself (compared, never
-    // followed); null for records that go back through Complete.
-    const void* Home() const noexcept { return m_Home; }
-    void set_Home(const void* home) noexcept { m_Home = home; }
+    // The generation of the receiving link that cut the record and recycles
+    // it itself; 0 for records made on the main thread, which go back
+    // through Complete.
+    uint64_t Link() const noexcept { return m_Link; }
+    void set_Link(uint64_t generation) noexcept { m_Link = generation; }
 
 private:
-    std::vector<uint8_t> m_Buffer;
     std::vector<RunFrame> m_FrameSlots;
-    int32_t m_Size = 0;
-    CompleteCallback m_Complete;
-    const void* m_Home = nullptr;
+    uint64_t m_Link = 0;
 };
 
 } // namespace Manager

@@ -210,6 +210,9 @@ private:
                          bool needReport);
     // First use: raises the platform client's per-host connection limit.
     static void EnsureSetUp();
+    // The start of every by-URL request: the first-use set-up, then the
+    // web-request component, or null once the callback has the failure.
+    static KilnEngine::Ref<Manager::KWRManager> StartByUrl(const std::string& url, const HttpCallback& callback);
     static void ForgetKwrMgr();
     static void ForgetHttpDnsService();
     // Position and host of every URL whose host can be read.

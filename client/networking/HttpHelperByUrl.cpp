@@ -60,17 +60,6 @@ void Deliver(const HttpHelper::HttpCallback& callback, const HttpResult& ret) {
     if (callback) callback(ret);
 }
 
-// A manager that can't be had still owes the caller a result: null then.
-KilnEngine::Ref<Manager::KWRManager> Available(KilnEngine::Ref<Manager::KWRManager> manager, const std::string& url,
-                                               const HttpHelper::HttpCallback& callback) {
-    if (manager) return manager;
-    HttpResult ret;
-    ret.Url = url;
-    ret.Err = kNoRequestError;
-    Deliver(callback, ret);
-    return nullptr;
-}
-
 int32_t ElapsedMillis(double startSeconds) {
     const double elapsed = (KilnEngine::Time::realtimeSinceStartupAsDouble() - startSeconds) * 1000.0;
     return static_cast<int32_t>(std::clamp(std::floor(elapsed), 0.0, static_cast<double>(INT32_MAX)));
@@ -127,10 +116,21 @@ void HttpHelper::ForgetKwrMgr() {
     s_KwrMgr = nullptr;
 }
 
+KilnEngine::Ref<Manager::KWRManager> HttpHelper::StartByUrl(const std::string& url, const HttpCallback& callback) {
+    EnsureSetUp();
+    KilnEngine::Ref<Manager::KWRManager> manager = KwrMgr();
+    if (manager) return manager;
+    // A manager that can't be had still owes the caller a result.
+    HttpResult ret;
+    ret.Url = url;
+    ret.Err = kNoRequestError;
+    Deliver(callback, ret);
+    return nullptr;
+}
+
 void HttpHelper::GetTextByUrl(const std::string& url, HttpCallback callback, int32_t requestTimeoutMillis,
                               int32_t readWriteTimeoutMillis, const std::string& host) {
-    EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    KilnEngine::Ref<Manager::KWRManager> manager = StartByUrl(url, callback);
     if (!manager) return;
     const double start = KilnEngine::Time::realtimeSinceStartupAsDouble();
     auto more = [url, host, start](HttpResult& ret) {
@@ -149,8 +149,7 @@ void HttpHelper::GetByUrl(const std::string& url, HttpCallback callback, int32_t
 
 void HttpHelper::GetBytesByUrl(const std::string& url, HttpCallback callback, int32_t requestTimeoutMillis,
                                int32_t readWriteTimeoutMillis) {
-    EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    KilnEngine::Ref<Manager::KWRManager> manager = StartByUrl(url, callback);
     if (!manager) return;
     manager->Get(url, RequestDone(std::move(callback), url, Body::Take, NothingMore), requestTimeoutMillis,
                  readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
@@ -158,8 +157,7 @@ void HttpHelper::GetBytesByUrl(const std::string& url, HttpCallback callback, in
 
 void HttpHelper::GetFileByUrl(const std::string& url, const std::string& path, HttpCallback callback,
                               int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis, const std::string& host) {
-    EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    KilnEngine::Ref<Manager::KWRManager> manager = StartByUrl(url, callback);
     if (!manager) return;
     auto more = [url, path, host](HttpResult& ret) {
         ret.FilePath = path;
@@ -172,8 +170,7 @@ void HttpHelper::GetFileByUrl(const std::string& url, const std::string& path, H
 void HttpHelper::GetTextureByUrl(const std::string& url, const std::string&, HttpCallback callback,
                                  int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis,
                                  const std::string& host) {
-    EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    KilnEngine::Ref<Manager::KWRManager> manager = StartByUrl(url, callback);
     if (!manager) return;
     manager->GetTexture(
         url,
@@ -191,8 +188,7 @@ void HttpHelper::GetTextureByUrl(const std::string& url, const std::string&, Htt
 
 void HttpHelper::PostByUrl(const std::string& url, const std::string& data, HttpCallback callback,
                            int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis) {
-    EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    KilnEngine::Ref<Manager::KWRManager> manager = StartByUrl(url, callback);
     if (!manager) return;
     auto more = [url](HttpResult& ret) { ret.Host = HostOf(url); };
     manager->Post(url, data, RequestDone(std::move(callback), url, Body::Take, std::move(more)), requestTimeoutMillis,
@@ -201,8 +197,7 @@ void HttpHelper::PostByUrl(const std::string& url, const std::string& data, Http
 
 void HttpHelper::UploadBytesByUrl(const std::string& url, const std::vector<uint8_t>& data, HttpCallback callback,
                                   int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis) {
-    EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    KilnEngine::Ref<Manager::KWRManager> manager = StartByUrl(url, callback);
     if (!manager) return;
     manager->Upload(url, data, UploadDone(std::move(callback), url, kUploadBytesFailed), kOctetStream,
                     requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
@@ -210,8 +205,7 @@ void HttpHelper::UploadBytesByUrl(const std::string& url, const std::vector<uint
 
 void HttpHelper::UploadFileByUrl(const std::string& url, const std::string& path, HttpCallback callback,
                                  int32_t requestTimeoutMillis, int32_t readWriteTimeoutMillis) {
-    EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    KilnEngine::Ref<Manager::KWRManager> manager = StartByUrl(url, callback);
     if (!manager) return;
     manager->UploadFile(url, path, UploadDone(std::move(callback), url, kUploadFileFailed), kOctetStream,
                         requestTimeoutMillis, readWriteTimeoutMillis, kSingleAttempt, kNoRetryPause);
@@ -219,8 +213,7 @@ void HttpHelper::UploadFileByUrl(const std::string& url, const std::string& path
 
 void HttpHelper::ReportByUrl(const std::string& url, HttpCallback callback, int32_t requestTimeoutMillis,
                              int32_t readWriteTimeoutMillis) {
-    EnsureSetUp();
-    KilnEngine::Ref<Manager::KWRManager> manager = Available(KwrMgr(), url, callback);
+    KilnEngine::Ref<Manager::KWRManager> manager = StartByUrl(url, callback);
     if (!manager) return;
     auto more = [url](HttpResult& ret) { ret.Host = HostOf(url); };
     manager->Get(url, RequestDone(std::move(callback), url, Body::Skip, std::move(more)), requestTimeoutMillis,

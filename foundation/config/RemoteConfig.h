@@ -8,8 +8,9 @@
 // RemoteConf), adjusting it first: the previous report address when it has
 // none, SDK and pay mode only outside the editor, report mode only with an
 // address, download time-out floors, HTTP-DNS only with SDK mode. It then
-// re-initialises HTTP-DNS and sets the telemetry's report address.
-// Main thread only.
+// re-initialises HTTP-DNS and sets the telemetry's report address. It lives
+// in RemoteConfigApply.cpp, above AppConst: the record knows nothing of the
+// holder of the current one. Main thread only.
 
 #include "foundation/config/SharedRecordJson.h"
 

@@ -6,7 +6,8 @@
 // IsWhitelistTesting: test mode is on and this device is whitelisted (by
 // its unique identifier, its SDK device id in SDK mode, or on web builds its
 // stored web device id); a device that is not whitelisted turns test_mode
-// off for good, so the answer stays the same for the rest of the run.
+// off for good, so the answer stays the same for the rest of the run. It
+// lives in RemoteVersionWhitelist.cpp, above AppConst, which holds records.
 
 #include "foundation/config/SharedRecordJson.h"
 

@@ -20,7 +20,7 @@ using PerformanceLevel = DevicePerformanceJudge::PerformanceLevel;
 namespace {
 
 constexpr int kFullScore = 100;
-constexpr float kNotAskedRefreshRate = -1.0f;
+constexpr float kNotAskedRefreshRate = DevicePerformanceJudge::Defaults::_screenRefreshRate;
 constexpr float kApiLevelFactorFloorDrop = 0.75f; // the factor falls to 1 - 0.75 at the minimum level
 constexpr std::string_view kMaliPrefix = "mali-";
 constexpr std::string_view kPowerVRPrefix = "powervr";
@@ -102,9 +102,6 @@ struct ThresholdPreset {
     Band ipad;
 };
 
-constexpr ThresholdPreset kDefaultThresholds{.cpuFreq = {2000, 1500}, .cpuCores = {6, 4}, .memory = {4000, 2000},
-                                             .mali = {10880, 10760}, .powerVR = {{7000, 6000}},
-                                             .adreno = {506, 430}, .iphone = {10, 8}, .ipad = {10, 8}};
 constexpr ThresholdPreset kSmallGames{.cpuFreq = {2000, 1600}, .cpuCores = {6, 4}, .memory = {4000, 3000},
                                       .mali = {10880, 10760}, .powerVR = {{6000, 5000}},
                                       .adreno = {512, 506}, .iphone = {9, 8}, .ipad = {5, 4}};
@@ -260,16 +257,31 @@ void DevicePerformanceJudge::BuildinFor3AGames() { Apply(k3AGames); }
 void DevicePerformanceJudge::BuildinForRPGGames() { Apply(kRPGGames); }
 
 void DevicePerformanceJudge::ResetForTests() {
-    Apply(kDefaultThresholds);
-    SCREEN_REFRESH_RATE_THRESHOLD = 70;
-    CPU_CORES_WEIGHT = 0.1f;
-    CPU_FREQ_WEIGHT = 0.3f;
-    MEMORY_WEIGHT = 0.3f;
-    GPU_WEIGHT = 0.3f;
-    _screenRefreshRate = kNotAskedRefreshRate;
-    MALI_GPU_PREFIX_VALUES = {{"", 0}, {"t", 10}, {"g", 1000}};
-    HIGHT_SCORE_THRESHOLD = 80;
-    MID_SCORE_THRESHOLD = 60;
-    ANDROID_MIN_APILEVEL = 14;
-    ANDROID_APILEVEL_THRESHOLD = 24;
+    CPU_HIGH_FREQ_THRESHOLD = Defaults::CPU_HIGH_FREQ_THRESHOLD;
+    CPU_MID_FREQ_THRESHOLD = Defaults::CPU_MID_FREQ_THRESHOLD;
+    CPU_CORES_HIGH_THRESHOLD = Defaults::CPU_CORES_HIGH_THRESHOLD;
+    CPU_CORES_MID_THRESHOLD = Defaults::CPU_CORES_MID_THRESHOLD;
+    MEMORY_HIGH_THRESHOLD = Defaults::MEMORY_HIGH_THRESHOLD;
+    MEMORY_MID_THRESHOLD = Defaults::MEMORY_MID_THRESHOLD;
+    SCREEN_REFRESH_RATE_THRESHOLD = Defaults::SCREEN_REFRESH_RATE_THRESHOLD;
+    CPU_CORES_WEIGHT = Defaults::CPU_CORES_WEIGHT;
+    CPU_FREQ_WEIGHT = Defaults::CPU_FREQ_WEIGHT;
+    MEMORY_WEIGHT = Defaults::MEMORY_WEIGHT;
+    GPU_WEIGHT = Defaults::GPU_WEIGHT;
+    IPHONE_HIGH_THRESHOLD = Defaults::IPHONE_HIGH_THRESHOLD;
+    IPAD_HIGH_THRESHOLD = Defaults::IPAD_HIGH_THRESHOLD;
+    IPHONE_MID_THRESHOLD = Defaults::IPHONE_MID_THRESHOLD;
+    IPAD_MID_THRESHOLD = Defaults::IPAD_MID_THRESHOLD;
+    _screenRefreshRate = Defaults::_screenRefreshRate;
+    MALI_GPU_PREFIX_VALUES = Defaults::MALI_GPU_PREFIX_VALUES();
+    GPU_MALI_HIGH_THRESHOLD = Defaults::GPU_MALI_HIGH_THRESHOLD;
+    GPU_MALI_MID_THRESHOLD = Defaults::GPU_MALI_MID_THRESHOLD;
+    GPU_POWERVR_HIGH_THRESHOLD = Defaults::GPU_POWERVR_HIGH_THRESHOLD;
+    GPU_POWERVR_MID_THRESHOLD = Defaults::GPU_POWERVR_MID_THRESHOLD;
+    GPU_ADRENO_HIGH_THRESHOLD = Defaults::GPU_ADRENO_HIGH_THRESHOLD;
+    GPU_ADRENO_MID_THRESHOLD = Defaults::GPU_ADRENO_MID_THRESHOLD;
+    HIGHT_SCORE_THRESHOLD = Defaults::HIGHT_SCORE_THRESHOLD;
+    MID_SCORE_THRESHOLD = Defaults::MID_SCORE_THRESHOLD;
+    ANDROID_MIN_APILEVEL = Defaults::ANDROID_MIN_APILEVEL;
+    ANDROID_APILEVEL_THRESHOLD = Defaults::ANDROID_APILEVEL_THRESHOLD;
 }

@@ -107,12 +107,14 @@ FileSave::Table& FileSave::SavedDic() {
         std::string_view body = text;
         if (body.substr(0, kUtf8Bom.size()) == kUtf8Bom) body.remove_prefix(kUtf8Bom.size());
         if (IsBlank(body)) return m_SavedDic;
-        const ordered_json parsed = System::Json::ParseValue(body);
+        ordered_json parsed = System::Json::ParseValue(body);
         if (parsed.is_null()) return m_SavedDic;
         if (!parsed.is_object()) {
             throw System::FormatException(std::string("expected a JSON object, got ") + parsed.type_name());
         }
-        for (auto it = parsed.begin(); it != parsed.end(); ++it) m_SavedDic[it.key()] = Normalize(it.value());
+        // Keys are unique already: normalised in place, not inserted one by one (a search each).
+        for (ordered_json& value : parsed) value = Normalize(value);
+        m_SavedDic = std::move(parsed);
     } catch (const std::exception& e) {
         m_SavedDic = ordered_json::object();
         KilnEngine::Debug::LogWarning(System::Format(LoadWarningFormat, std::string(e.what())));

@@ -1,5 +1,5 @@
 #pragma once
-// Entry names for files put into archives, shared by GZip and SharpZip.
+// Entry names for files put into archives, and file tests, shared by GZip and SharpZip.
 
 #include <optional>
 #include <string>
@@ -21,5 +21,7 @@ std::string LastComponent(std::string_view path);
 // Regular file / folder tests that never throw.
 bool IsFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+// Anything at the path, a dangling link included; never throws.
+bool ExistsAtAll(const std::string& path);
 
 } // namespace Zipping::ArchivePaths

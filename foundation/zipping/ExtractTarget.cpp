@@ -15,15 +15,52 @@ bool IsFolderEntry(std::string_view entryName) {
     return !entryName.empty() && (entryName.back() == '/' || entryName.back() == '\\');
 }
 
-std::string Resolve(const std::string& destination, const std::string& entryName) {
-    return System::IO::OSPath::CombineInside(destination, entryName);
+namespace {
+
+enum class Refusal { None, Outside, DestinationItself };
+
+// The one check behind both forms; `target` or, for Outside, the path
+// layer's reason is filled in.
+Refusal Check(const std::string& destination, const std::string& entryName, std::string& target,
+              std::string& outsideReason) {
+    auto combined = System::IO::OSPath::TryCombineInside(destination, entryName, &outsideReason);
+    if (!combined) return Refusal::Outside;
+    if (!IsFolderEntry(entryName) && *combined == System::IO::OSPath::CombineInside(destination, ".")) {
+        return Refusal::DestinationItself;
+    }
+    target = std::move(*combined);
+    return Refusal::None;
 }
 
-std::string ResolveFile(const std::string& destination, const std::string& entryName) {
-    std::string target = Resolve(destination, entryName);
-    if (target == System::IO::OSPath::CombineInside(destination, ".")) {
-        throw System::ArgumentException("zip entry '" + entryName + "' names the folder " + destination +
-                                        " itself, not a file in it");
+std::string DestinationItselfText(const std::string& destination, const std::string& entryName) {
+    return "zip entry '" + entryName + "' names the folder " + destination + " itself, not a file in it";
+}
+
+} // namespace
+
+std::optional<std::string> TryResolve(const std::string& destination, const std::string& entryName,
+                                      std::string* refusal) {
+    std::string target;
+    std::string reason;
+    switch (Check(destination, entryName, target, reason)) {
+    case Refusal::None: return target;
+    case Refusal::Outside:
+        if (refusal != nullptr) *refusal = "zip entry refused, it would be written outside the folder: " + reason;
+        break;
+    case Refusal::DestinationItself:
+        if (refusal != nullptr) *refusal = DestinationItselfText(destination, entryName);
+        break;
+    }
+    return std::nullopt;
+}
+
+std::string Resolve(const std::string& destination, const std::string& entryName) {
+    std::string target;
+    std::string reason;
+    switch (Check(destination, entryName, target, reason)) {
+    case Refusal::None: break;
+    case Refusal::Outside: throw System::ArgumentException("OSPath.CombineInside: " + reason);
+    case Refusal::DestinationItself: throw System::ArgumentException(DestinationItselfText(destination, entryName));
     }
     return target;
 }

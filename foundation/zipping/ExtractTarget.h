@@ -1,6 +1,8 @@
 #pragma once
-// Where an archive entry lands when a background unzipper extracts it.
+// Where an archive entry lands when it is extracted. Every unzipper (GZip,
+// SharpZip and the two background ones) checks entry names here.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,12 +11,15 @@ namespace Zipping::ExtractTarget {
 // A name ending in a separator is a folder entry.
 bool IsFolderEntry(std::string_view entryName);
 
-// destination + "/" + entry name, refused (System::ArgumentException naming
-// both) when the name is absolute or its ".." climbs out of the destination.
+// destination + "/" + entry name with "." and ".." resolved; nullopt, the
+// reason in *refusal, when the name is absolute or climbs out of the
+// destination, or when a file entry lands on the destination folder itself
+// ("." or "a/.."): its data would go through a temporary file beside the
+// folder, in its parent. A folder entry may name the destination itself.
+std::optional<std::string> TryResolve(const std::string& destination, const std::string& entryName,
+                                      std::string* refusal = nullptr);
+// As TryResolve; a refusal throws System::ArgumentException naming both.
 std::string Resolve(const std::string& destination, const std::string& entryName);
-// As Resolve, and also refused when a file entry would land on the
-// destination folder itself ("a/..").
-std::string ResolveFile(const std::string& destination, const std::string& entryName);
 
 // Makes the folder and its missing parents; System::IOException naming the
 // folder when it can't (a file in the way, no permission). Safe when other

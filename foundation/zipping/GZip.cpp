@@ -1,8 +1,9 @@
 #include "foundation/zipping/GZip.h"
 
-#include "foundation/io/OSPath.h"
 #include "foundation/saving/FileUtility.h"
 #include "foundation/zipping/ArchivePaths.h"
+#include "foundation/zipping/CompressionStart.h"
+#include "foundation/zipping/ExtractTarget.h"
 #include "foundation/zipping/GZipCodec.h"
 
 #include "kiln/base/Base64.h"
@@ -17,6 +18,7 @@
 namespace Zipping {
 
 namespace fs = std::filesystem;
+using ArchivePaths::ExistsAtAll;
 using ArchivePaths::IsDirectory;
 using ArchivePaths::IsFile;
 
@@ -33,12 +35,6 @@ std::string ValidUtf8(std::string_view bytes) {
     return text;
 }
 
-void RemoveFile(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-    if (ec) throw System::IOException("cannot delete " + path + ": " + ec.message());
-}
-
 void CreateFolder(const std::string& path) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) return;
@@ -46,11 +42,6 @@ void CreateFolder(const std::string& path) {
     if (ec || !fs::is_directory(path)) {
         throw System::IOException("cannot create folder " + path + ": " + (ec ? ec.message() : "a file is in the way"));
     }
-}
-
-bool ExistsAtAll(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
 }
 
 } // namespace
@@ -105,11 +96,7 @@ bool GZip::Compress(const std::string& sourcePath, const std::string& archiveFil
 
 bool GZip::Compress(const std::vector<std::string>& sourcePaths, const std::string& archiveFileName,
                     bool overwrite) {
-    if (sourcePaths.empty()) return false;
-    if (ExistsAtAll(archiveFileName)) {
-        if (!overwrite) return false;
-        RemoveFile(archiveFileName);
-    }
+    if (sourcePaths.empty() || !CompressionStart::MakeRoom(archiveFileName, overwrite, "")) return false;
     std::vector<std::string> folders;
     std::vector<std::string> files;
     for (const std::string& path : sourcePaths) {
@@ -142,19 +129,11 @@ bool GZip::Compress(const std::vector<std::string>& sourcePaths, const std::stri
 
 bool GZip::Compress(const std::string& sourceDirectoryName, const std::vector<std::string>& sourceFileNames,
                     const std::string& archiveFileName, bool overwrite) {
-    if (sourceDirectoryName.empty() || sourceFileNames.empty()) return false;
-    if (ExistsAtAll(archiveFileName)) {
-        if (!overwrite) return false;
-        RemoveFile(archiveFileName);
-    }
-    std::vector<std::pair<std::string, std::string>> kept; // entry name, file
-    for (const std::string& file : sourceFileNames) {
-        auto name = ArchivePaths::NameBelow(sourceDirectoryName, file);
-        if (name && IsFile(file)) kept.emplace_back(*name, file);
-    }
-    if (kept.empty()) return false;
+    const auto kept =
+        CompressionStart::FilesOfList(sourceDirectoryName, sourceFileNames, archiveFileName, overwrite, "");
+    if (!kept) return false;
     ZipArchive archive = ZipArchive::Open(archiveFileName, ZipArchive::OpenMode::Create);
-    for (const auto& [name, file] : kept) archive.AddFile(name, file);
+    for (const auto& [name, file] : *kept) archive.AddFile(name, file);
     archive.Close();
     return true;
 }
@@ -174,15 +153,15 @@ void GZip::ExtractFiles(ZipArchive& archive, const std::string& destinationDirec
     targets.reserve(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
         const std::string name = archive.EntryName(i);
-        std::string error;
-        auto target = System::IO::OSPath::TryCombineInside(destinationDirectoryName, name, &error);
-        if (!target) throw System::IOException("zip entry refused, it would be written outside the folder: " + error);
+        std::string refusal;
+        auto target = ExtractTarget::TryResolve(destinationDirectoryName, name, &refusal);
+        if (!target) throw System::IOException(refusal);
         targets.push_back(std::move(*target));
     }
     for (int64_t i = 0; i < count; ++i) {
         const std::string name = archive.EntryName(i);
         const std::string& target = targets[static_cast<size_t>(i)];
-        if (!name.empty() && (name.back() == '/' || name.back() == '\\')) {
+        if (ExtractTarget::IsFolderEntry(name)) {
             CreateFolder(target);
             continue;
         }

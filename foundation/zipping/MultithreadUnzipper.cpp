@@ -83,11 +83,11 @@ void FinishWorker(const std::shared_ptr<MultiRun>& run) {
 }
 
 void ExtractOne(MultiRun& run, const ZipReadHandle& handle, const QueuedEntry& entry, std::vector<uint8_t>& buffer) {
+    const std::string target = ExtractTarget::Resolve(run.destination, entry.name);
     if (ExtractTarget::IsFolderEntry(entry.name)) {
-        ExtractTarget::EnsureFolder(ExtractTarget::Resolve(run.destination, entry.name));
+        ExtractTarget::EnsureFolder(target);
         return;
     }
-    const std::string target = ExtractTarget::ResolveFile(run.destination, entry.name);
     ExtractTarget::EnsureFolder(ExtractTarget::ParentOf(target));
     handle.ExtractEntry(entry.index, target, buffer, [&run](int64_t n) {
         const int64_t done = run.decompressedBytes.fetch_add(n, std::memory_order_relaxed) + n;

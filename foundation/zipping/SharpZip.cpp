@@ -3,6 +3,8 @@
 #include "foundation/io/OSPath.h"
 #include "foundation/saving/FileUtility.h"
 #include "foundation/zipping/ArchivePaths.h"
+#include "foundation/zipping/CompressionStart.h"
+#include "foundation/zipping/ExtractTarget.h"
 #include "foundation/zipping/ZipArchive.h"
 
 #include "kiln/base/Clock.h"
@@ -29,11 +31,6 @@ constexpr const char* kAll = "*";
 
 std::time_t Now() { return static_cast<std::time_t>(System::Clock::UtcNowSeconds()); }
 
-bool ExistsAtAll(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
 void LogFailedFile(const std::string& what) { KilnEngine::Debug::LogError("SharpZip.UnzipFile> " + what); }
 
 bool CreateFolder(const std::string& path, std::string& error) {
@@ -56,12 +53,12 @@ bool UnzipEntries(ZipArchive& archive, const std::string& destination, const std
         const std::string name = archive.EntryName(i);
         if (name.empty()) continue;
         std::string error;
-        auto target = System::IO::OSPath::TryCombineInside(destination, name, &error);
+        auto target = ExtractTarget::TryResolve(destination, name, &error);
         if (!target) {
-            LogFailedFile("zip entry refused, it would be written outside the folder: " + error);
+            LogFailedFile(error);
             return false;
         }
-        if (name.back() == '/' || name.back() == '\\') {
+        if (ExtractTarget::IsFolderEntry(name)) {
             if (!CreateFolder(*target, error)) {
                 LogFailedFile(error);
                 return false;
@@ -118,21 +115,11 @@ bool SharpZip::ExtractToDirectory(const std::vector<uint8_t>& input, const std::
 
 bool SharpZip::Compress(const std::string& sourceDirectoryName, const std::vector<std::string>& sourceFileNames,
                         const std::string& archiveFileName, bool overwrite) {
-    if (sourceDirectoryName.empty() || sourceFileNames.empty()) return false;
-    if (ExistsAtAll(archiveFileName)) {
-        if (!overwrite) return false;
-        std::error_code ec;
-        fs::remove(archiveFileName, ec);
-        if (ec) throw System::IOException("SharpZip.Compress: cannot delete " + archiveFileName + ": " + ec.message());
-    }
-    std::vector<std::pair<std::string, std::string>> kept; // entry name, file
-    for (const std::string& file : sourceFileNames) {
-        auto name = ArchivePaths::NameBelow(sourceDirectoryName, file);
-        if (name && IsFile(file)) kept.emplace_back(*name, file);
-    }
-    if (kept.empty()) return false;
+    const auto kept = CompressionStart::FilesOfList(sourceDirectoryName, sourceFileNames, archiveFileName,
+                                                    overwrite, "SharpZip.Compress: ");
+    if (!kept) return false;
     ZipWriter writer(archiveFileName, CompressionLevel, std::nullopt);
-    for (const auto& [name, file] : kept) {
+    for (const auto& [name, file] : *kept) {
         if (!ZipFile(file, FolderPart(name), writer)) {
             writer.Finish();
             return false;

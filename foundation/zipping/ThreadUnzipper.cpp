@@ -46,11 +46,11 @@ void ExtractAll(ThreadRun& run) {
     for (int64_t i = 0; i < count; ++i) {
         const std::string name = handle.EntryName(i);
         if (name.empty()) continue;
+        const std::string target = ExtractTarget::Resolve(run.destination, name);
         if (ExtractTarget::IsFolderEntry(name)) {
-            ExtractTarget::EnsureFolder(ExtractTarget::Resolve(run.destination, name));
+            ExtractTarget::EnsureFolder(target);
             continue;
         }
-        const std::string target = ExtractTarget::ResolveFile(run.destination, name);
         ExtractTarget::EnsureFolder(ExtractTarget::ParentOf(target));
         const int64_t written = handle.ExtractEntry(i, target, buffer, nullptr);
         const int64_t done = run.unzippedBytes.fetch_add(written, std::memory_order_relaxed) + written;

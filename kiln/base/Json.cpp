@@ -1,5 +1,7 @@
 #include "kiln/base/Json.h"
 
+#include "kiln/base/JsonOrderedParse.h"
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -132,7 +134,7 @@ void CheckNesting(std::string_view text) {
 ordered_json ParseValue(std::string_view text) {
     CheckNesting(text);
     try {
-        return ordered_json::parse(text.begin(), text.end());
+        return ParseOrdered(text);
     } catch (const nlohmann::json::exception& e) {
         // parse_error texts carry line, column and the bytes last read.
         throw FormatException("Json: " + WithoutLibraryTag(e.what()));

@@ -1,6 +1,7 @@
 #include "kiln/engine/PlayerPrefs.h"
 
 #include "kiln/base/Exceptions.h"
+#include "kiln/base/JsonOrderedParse.h"
 #include "kiln/engine/Application.h"
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/FileAtomic.h"
@@ -167,7 +168,7 @@ std::string Serialize(const Store& store) {
 std::map<std::string, Value, std::less<>> Parse(const std::string& text) {
     Json root;
     try {
-        root = Json::parse(text);
+        root = System::Json::ParseOrdered(text);
     } catch (const nlohmann::json::exception& e) {
         throw System::FormatException(std::string("not JSON: ") + e.what());
     }

@@ -47,6 +47,9 @@ PbRegistry& RegistryOf(lua_State* L) {
     return *static_cast<PbRegistry*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
+// Held by a call for as long as it runs: Lua code it runs may change the registry.
+std::shared_ptr<PbTypePool> PoolOf(lua_State* L) { return RegistryOf(L).Pool(); }
+
 std::string StringArg(lua_State* L, int arg, const char* function) {
     std::size_t length = 0;
     const char* data = CheckStringArg(L, arg, function, length);
@@ -89,18 +92,19 @@ int LoadProto(lua_State* L) {
     return 1;
 }
 
-std::unique_ptr<pb::Message> NewMessage(lua_State* L, const pb::Descriptor* type) {
-    const pb::Message* prototype = RegistryOf(L).Factory().GetPrototype(type);
+std::unique_ptr<pb::Message> NewMessage(PbTypePool& pool, const pb::Descriptor* type) {
+    const pb::Message* prototype = pool.Factory().GetPrototype(type);
     if (prototype == nullptr) throw ModuleError("pb: no message factory for '" + type->full_name() + "'");
     return std::unique_ptr<pb::Message>(prototype->New());
 }
 
 int Encode(lua_State* L) {
-    const pb::Descriptor* type = RegistryOf(L).RequireMessage(StringArg(L, 1, "encode"), "pb.encode");
+    const std::shared_ptr<PbTypePool> pool = PoolOf(L);
+    const pb::Descriptor* type = pool->RequireMessage(StringArg(L, 1, "encode"), "pb.encode");
     if (lua_type(L, 2) != LUA_TTABLE) {
         throw ModuleError(ArgError("encode", 2, std::string("table expected, got ") + lua_typename(L, lua_type(L, 2))));
     }
-    std::unique_ptr<pb::Message> message = NewMessage(L, type);
+    std::unique_ptr<pb::Message> message = NewMessage(*pool, type);
     PbEncodeTable(L, 2, *message);
     if (!message->IsInitialized()) {
         throw ModuleError("pb.encode: '" + type->full_name() + "' misses required fields: " +
@@ -122,10 +126,11 @@ int Encode(lua_State* L) {
 }
 
 int Decode(lua_State* L) {
-    const pb::Descriptor* type = RegistryOf(L).RequireMessage(StringArg(L, 1, "decode"), "pb.decode");
+    const std::shared_ptr<PbTypePool> pool = PoolOf(L);
+    const pb::Descriptor* type = pool->RequireMessage(StringArg(L, 1, "decode"), "pb.decode");
     std::size_t length = 0;
     const char* bytes = lua_isnoneornil(L, 2) ? "" : CheckStringArg(L, 2, "decode", length);
-    std::unique_ptr<pb::Message> message = NewMessage(L, type);
+    std::unique_ptr<pb::Message> message = NewMessage(*pool, type);
     if (length > static_cast<std::size_t>(INT_MAX) ||
         !message->ParsePartialFromArray(bytes, static_cast<int>(length))) {
         throw ModuleError("pb.decode: malformed bytes for '" + type->full_name() + "' (" + std::to_string(length) +
@@ -148,15 +153,15 @@ int Clear(lua_State* L) {
 void PushText(lua_State* L, const std::string& text) { lua_pushlstring(L, text.data(), text.size()); }
 
 int Type(lua_State* L) {
-    PbRegistry& registry = RegistryOf(L);
+    const std::shared_ptr<PbTypePool> pool = PoolOf(L);
     const std::string name = StringArg(L, 1, "type");
-    if (const pb::Descriptor* message = registry.FindMessage(name)) {
+    if (const pb::Descriptor* message = pool->FindMessage(name)) {
         PushText(L, message->full_name());
         PushText(L, message->name());
         lua_pushstring(L, message->options().map_entry() ? "map" : "message");
         return 3;
     }
-    if (const pb::EnumDescriptor* e = registry.FindEnum(name)) {
+    if (const pb::EnumDescriptor* e = pool->FindEnum(name)) {
         PushText(L, e->full_name());
         PushText(L, e->name());
         lua_pushstring(L, "enum");
@@ -203,7 +208,7 @@ void StoreRow(lua_State* L, int rows, int base, int index) {
 }
 
 int Types(lua_State* L) {
-    const std::vector<PbTypeInfo> types = RegistryOf(L).AllTypes();
+    const std::vector<PbTypeInfo> types = PoolOf(L)->AllTypes();
     lua_createtable(L, static_cast<int>(types.size()), 0);
     const int rows = lua_gettop(L);
     int index = 0;
@@ -238,7 +243,8 @@ int PushField(lua_State* L, const pb::FieldDescriptor* field) {
 }
 
 int Field(lua_State* L) {
-    const pb::Descriptor* type = RegistryOf(L).RequireMessage(StringArg(L, 1, "field"), "pb.field");
+    const std::shared_ptr<PbTypePool> pool = PoolOf(L);
+    const pb::Descriptor* type = pool->RequireMessage(StringArg(L, 1, "field"), "pb.field");
     const pb::FieldDescriptor* field = nullptr;
     if (lua_type(L, 2) == LUA_TNUMBER) {
         const double number = lua_tonumber(L, 2);
@@ -254,7 +260,8 @@ int Field(lua_State* L) {
 }
 
 int Fields(lua_State* L) {
-    const pb::Descriptor* type = RegistryOf(L).RequireMessage(StringArg(L, 1, "fields"), "pb.fields");
+    const std::shared_ptr<PbTypePool> pool = PoolOf(L);
+    const pb::Descriptor* type = pool->RequireMessage(StringArg(L, 1, "fields"), "pb.fields");
     lua_createtable(L, type->field_count(), 0);
     const int rows = lua_gettop(L);
     for (int i = 0; i < type->field_count(); ++i) {
@@ -266,7 +273,8 @@ int Fields(lua_State* L) {
 }
 
 int Enum(lua_State* L) {
-    const pb::EnumDescriptor* type = RegistryOf(L).RequireEnum(StringArg(L, 1, "enum"), "pb.enum");
+    const std::shared_ptr<PbTypePool> pool = PoolOf(L);
+    const pb::EnumDescriptor* type = pool->RequireEnum(StringArg(L, 1, "enum"), "pb.enum");
     if (lua_type(L, 2) == LUA_TNUMBER) {
         const double number = lua_tonumber(L, 2);
         const pb::EnumValueDescriptor* value = number >= INT_MIN && number <= INT_MAX && number == static_cast<int>(number)

@@ -4,17 +4,13 @@
 // meanwhile the package service answers its event payload with this map.
 // Read and written on the main loop.
 
-#include <nlohmann/json.hpp>
+#include "sdk/core/EventPayload.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
 namespace Quillon::BrennSDK::Native::Server::Svimpl::Tools {
-
-// Payload values are any JSON value (texts, numbers, flags, nested objects).
-using EventPayload = std::map<std::string, nlohmann::ordered_json>;
 
 class BigDataPayHelper {
 public:

@@ -4,9 +4,10 @@
 //
 // C++ has no virtual templates, so the typed GetService<T> calls go through
 // three type-erased slots, in the contract's order. A service interface
-// names itself with a static member:
+// derives virtually from IServiceObject and names itself with a static
+// member, as the generated interfaces do:
 //
-//   class IAccountService {
+//   class IAccountService : public virtual IServiceObject {
 //   public:
 //       static constexpr const char* InterfaceName = "IAccountService";
 //       ...
@@ -15,9 +16,11 @@
 // The manager finds the service kind whose name prefixed with "I" equals the
 // interface name and the implementation by name, both ignoring case; a
 // missing `extra` means the default implementation. It answers with a
-// ServiceHandle made from a std::shared_ptr of exactly that interface type.
+// ServiceHandle of exactly that interface type, which a manager holding
+// IServiceObjects makes with the query's Cast.
 
 #include "kiln/base/Exceptions.h"
+#include "sdk/core/IServiceObject.h"
 #include "sdk/core/ImplType.h"
 
 #include <concepts>
@@ -31,19 +34,8 @@
 namespace Quillon::BrennSDK::Services::PresetObject {
 
 template <class T>
-concept ServiceInterface = requires {
+concept ServiceInterface = std::derived_from<T, IServiceObject> && requires {
     { T::InterfaceName } -> std::convertible_to<std::string_view>;
-};
-
-// What is asked for: the interface's name and its C++ type.
-struct ServiceQuery {
-    std::string_view InterfaceName;
-    std::type_index Type;
-
-    template <ServiceInterface T>
-    static ServiceQuery Of() {
-        return ServiceQuery{std::string_view(T::InterfaceName), std::type_index(typeid(T))};
-    }
 };
 
 // A service object as a manager hands it out, typed by its interface.
@@ -77,6 +69,35 @@ public:
 private:
     std::shared_ptr<void> m_Pointer;
     std::type_index m_Type = std::type_index(typeid(void));
+};
+
+// What is asked for: the interface's name, its C++ type and the cast from a
+// service object to it.
+struct ServiceQuery {
+    using CastFunction = ServiceHandle (*)(const std::shared_ptr<IServiceObject>& service);
+
+    std::string_view InterfaceName;
+    std::type_index Type;
+    // An empty handle for null; System::InvalidOperationException naming the
+    // interface when the object does not serve it.
+    CastFunction Cast;
+
+    template <ServiceInterface T>
+    static ServiceQuery Of() {
+        return ServiceQuery{std::string_view(T::InterfaceName), std::type_index(typeid(T)), &CastTo<T>};
+    }
+
+private:
+    template <ServiceInterface T>
+    static ServiceHandle CastTo(const std::shared_ptr<IServiceObject>& service) {
+        if (!service) return {};
+        std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(service);
+        if (!typed) {
+            throw System::InvalidOperationException(std::string("IServiceManager.GetService, the service found is not an ") +
+                                                    T::InterfaceName);
+        }
+        return ServiceHandle::Of<T>(std::move(typed));
+    }
 };
 
 class IServiceManager {

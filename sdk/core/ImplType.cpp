@@ -22,11 +22,13 @@ constexpr std::array<std::string_view, ImplTypeCount> Names = {
 
 } // namespace
 
-ImplType ImplTypeName::GetImplType(std::string_view implName) {
+ImplType ImplTypeName::GetImplType(std::string_view implName) { return Parse(implName).value_or(ImplType::Default); }
+
+std::optional<ImplType> ImplTypeName::Parse(std::string_view implName) {
     for (size_t i = 0; i < Names.size(); ++i) {
         if (Detail::EqualsIgnoreAsciiCase(Names[i], implName)) return static_cast<ImplType>(i);
     }
-    return ImplType::Default;
+    return std::nullopt;
 }
 
 std::string_view ImplTypeName::GetName(ImplType type) {

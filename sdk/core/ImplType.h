@@ -4,6 +4,7 @@
 // lookups by name ignore case. Written to JSON as integers.
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace Quillon::BrennSDK::Services::Types {
@@ -90,6 +91,9 @@ public:
     // The first kind, in value order, whose name equals `implName` ignoring
     // (ASCII) case; Default when none does, the empty name included.
     static ImplType GetImplType(std::string_view implName);
+    // As GetImplType, but nullopt when no kind matches (the registry tells
+    // "default" from an unknown name).
+    static std::optional<ImplType> Parse(std::string_view implName);
     // The enumerator's name as written ("Xiaomi_oversea"); "" for a value
     // outside the enumeration.
     static std::string_view GetName(ImplType type);

@@ -3,9 +3,8 @@
 #include "startup/lua/LoadLuaFileUtils.h"
 #include "startup/lua/LoadProtoFileUtils.h"
 #include "startup/lua/LuaConst.h"
-#include "startup/lua/binding/DelegateFactory.h"
-#include "startup/lua/binding/LuaBinder.h"
 #include "startup/lua/seams/AudioConfigs.h"
+#include "startup/lua/seams/LuaBindStep.h"
 #include "startup/lua/seams/LogPanelFont.h"
 
 #include "client/report/ReportManager.h"
@@ -140,8 +139,8 @@ void LuaManager::OpenCJson() {
 void LuaManager::Bind() {
     LuaInterface::LuaState* state = luaState();
     if (!state) return;
-    LuaFramework::LuaBinder::Bind(*state);
-    LuaFramework::DelegateFactory::Init();
+    // The registry lives above the host; without an installed step this throws and Init fails.
+    LuaFramework::Seams::LuaBindStep::Bind(*state);
 }
 
 void LuaManager::StartLoadRoutine() {

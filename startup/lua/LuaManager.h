@@ -11,20 +11,21 @@
 // memory. Init (once per host): reports the Lua state's begin, makes the
 // chunk loader, starts the bundle routine, creates the state, opens the
 // libraries (the base's C modules, then "cjson" and "cjson.safe"), empties
-// the stack, binds (LuaBinder.Bind, DelegateFactory.Init), tells the loader
-// whether chunks come from bundles, reports the state's end and runs
-// OnLoadFinished when both bundle flags are already set; a failure is caught,
-// sent to ReportManager.DoCatchLog as "LuaManager.Init, Exception:{0}" and
-// reported as an unsuccessful end. The bundle routine waits for the end of
-// the frame, prepares the proto bundle and the Lua bundles, waits frame by
-// frame for both and runs OnLoadFinished when Init has finished. So the
-// state starts once, from whichever finishes last, never after a failed
-// Init. OnLoadFinished starts the state, adds the looper and runs StartMain:
-// require "main/Main", look up "OnLevelWasLoaded", call "Main", then cache
-// "OnApplicationFocus", "OnApplicationPause", "OnEscape", "OnLowMemory" and
-// "OnUnHandledExceptionOccured". An error raised by "main/Main" or "Main" is
-// caught and logged as an error (the log hook reports it); no entry point is
-// cached then.
+// the stack, binds (LuaBinder.Bind, DelegateFactory.Init, through the bind
+// step the registration layer installs, seams/LuaBindStep.h; without one Init
+// fails), tells the loader whether chunks come from bundles, reports the
+// state's end and runs OnLoadFinished when both bundle flags are already set;
+// a failure is caught, sent to ReportManager.DoCatchLog as "LuaManager.Init,
+// Exception:{0}" and reported as an unsuccessful end. The bundle routine
+// waits for the end of the frame, prepares the proto bundle and the Lua
+// bundles, waits frame by frame for both and runs OnLoadFinished when Init
+// has finished. So the state starts once, from whichever finishes last, never
+// after a failed Init. OnLoadFinished starts the state, adds the looper and
+// runs StartMain: require "main/Main", look up "OnLevelWasLoaded", call
+// "Main", then cache "OnApplicationFocus", "OnApplicationPause", "OnEscape",
+// "OnLowMemory" and "OnUnHandledExceptionOccured". An error raised by
+// "main/Main" or "Main" is caught and logged as an error (the log hook
+// reports it); no entry point is cached then.
 //
 // Forwarding: Escape released in a frame calls "OnEscape"; focus and pause
 // changes call "OnApplicationFocus"/"OnApplicationPause" with the flag; a

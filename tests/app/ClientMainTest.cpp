@@ -40,11 +40,17 @@
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/Time.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace KilnEngine;
 
@@ -148,6 +154,35 @@ TEST_F(ClientMainTest, PreferencesSetDuringTheRunAreSavedAtTheEnd) {
     EXPECT_EQ(PlayerPrefs::GetString("k"), "v");
 }
 
+// The stop a signal asks for while the boot file is still being read (a large
+// one takes a while) ends the run at its first frame instead of being lost.
+using ClientStopThreaded = ClientMainTest;
+
+TEST_F(ClientStopThreaded, AStopAskedForWhileTheBootFileIsReadEndsTheRunAtTheFirstFrame) {
+    const std::string fifo = scratch.File("boot.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        // Opens only once the client has opened the file for reading; the
+        // client cannot finish reading before this end is closed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int fd = -1;
+        while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+            fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (fd < 0) return;
+        App::RequestClientStop();
+        EXPECT_EQ(::write(fd, "{}", 2), 2);
+        ::close(fd);
+    });
+    auto args = Args(fifo);
+    args.insert(args.end(), {"--frames", "50"});
+    const int code = Run(args);
+    writer.join();
+    EXPECT_EQ(code, App::kExitOk) << err.str();
+    EXPECT_NE(out.str().find("ran 1 frames"), std::string::npos) << out.str();
+}
+
 TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) {
     scratch.Write("bad.json", "{\"branch\": ");
     scratch.Write("array.json", "[1, 2]");
@@ -168,6 +203,19 @@ TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) 
         EXPECT_EQ(Run(c.args), App::kExitUsage) << c.message;
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     }
+}
+
+TEST_F(ClientMainTest, ABootFileOverTheSizeLimitOrAnEndlessDeviceEndsWithCodeTwoNamingIt) {
+    // Valid JSON if it were read: only its size refuses it.
+    scratch.Write("big.json", "{}" + std::string(App::kMaxBootFileBytes - 1, ' '));
+    scratch.Write("at-limit.json", "{}" + std::string(App::kMaxBootFileBytes - 2, ' '));
+    for (const std::string& file : {std::string("/dev/zero"), scratch.File("big.json")}) {
+        EXPECT_EQ(Run(Args(file)), App::kExitUsage) << file;
+        EXPECT_NE(err.str().find("boot file '" + file + "' is too large"), std::string::npos) << err.str();
+    }
+    auto args = Args(scratch.File("at-limit.json"));
+    args.insert(args.end(), {"--frames", "1"});
+    EXPECT_EQ(Run(args), App::kExitOk) << err.str();
 }
 
 TEST_F(ClientMainTest, TheLauncherPrintsEachStateAsItIsEnteredAndThenItsTipsLine) {

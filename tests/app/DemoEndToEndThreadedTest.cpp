@@ -16,7 +16,7 @@
 #include "kiln/base/Ed25519.h"
 #include "kiln/base/Hash.h"
 #include "kiln/base/Json.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +72,20 @@ constexpr const char* kGameEcho = "[game] game server: echo of opcode 100 (error
 // Generous: the sanitizer builds run the children several times slower.
 constexpr auto kChildTimeout = std::chrono::seconds(240);
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+// The launcher's last progress bar line ("[###...] ..."), or nothing.
+std::string LastBarLine(const std::string& output) {
+    std::string last;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        if (end - start > 1 && output[start] == '[' && (output[start + 1] == '#' || output[start + 1] == '.'))
+            last = output.substr(start, end - start);
+        start = end + 1;
+    }
+    return last;
+}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -362,6 +376,8 @@ TEST_F(DemoEndToEndThreaded, FirstStartDownloadsTheHotUpdateAndTheSecondFindsItC
               std::string::npos)
         << first.output;
     EXPECT_EQ(first.output.find("alert: "), std::string::npos) << first.output;
+    // The demo's batch is a few kilobytes, done between two frames: its bar still ends full.
+    EXPECT_NE(LastBarLine(first.output).find("] 100%("), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("[game] Main: running hot update 2 (hot version 2)"), std::string::npos)
         << first.output;
     EXPECT_NE(first.output.find("[game] roster: Ostrel, Marlo, Brenn, Tavren (4 heroes, via cjson)"),

@@ -72,6 +72,47 @@ TEST_F(LauncherConsoleTest, ThePlainStreamGetsOneLinePerChangeOfText) {
     EXPECT_EQ(lines[0].front(), '[');
 }
 
+// A download batch that ends between two frames: its last sample and the
+// bar's hiding come in one frame, after the console saw only the reset bar.
+TEST_F(LauncherConsoleTest, ABarSetAndHiddenWithinOneFrameEndsOnWhereItWasLeft) {
+    ASSERT_TRUE(ui);
+    for (bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "terminal" : "plain");
+        out.str("");
+        KilnEngine::Ref<KilnEngine::SceneObject> console = KilnEngine::SceneObject::Create("console");
+        console->AddComponent<App::LauncherConsole>(&out, terminal);
+        frames.Step(2);
+        ui->ShowTips("Updating", true);
+        ui->SetProgressBarActive(true);
+        ui->ResetProgressBar();
+        frames.Step(2);
+        ui->SetProgressBar(1.0f, "100%(0.00MB/0.00MB)0KB/s");
+        ui->SetProgressBarActive(false);
+        ui->OnLaunchStateEntered.Invoke("Launch.GotoLuaState");
+        frames.Step(2);
+        const std::string text = out.str();
+        const std::string full = "[" + std::string(LauncherConsole::kBarWidth, '#') + "] 100%(0.00MB/0.00MB)0KB/s  Updating\n";
+        const size_t done = text.find(full);
+        ASSERT_NE(done, std::string::npos) << text;
+        EXPECT_EQ(text.find("] 0.0%", done), std::string::npos) << "nothing of the bar after its end\n" << text;
+        EXPECT_LT(done, text.find("launch: Launch.GotoLuaState")) << "the bar's end goes above the next state\n" << text;
+        EXPECT_EQ(Count("100%(0.00MB/0.00MB)"), 1u) << text;
+        KilnEngine::Object::DestroyImmediate(console);
+    }
+}
+
+TEST_F(LauncherConsoleTest, ABarHiddenAsItWasShownGetsNoFurtherLine) {
+    ASSERT_TRUE(ui);
+    AddConsole(false);
+    frames.Step(2);
+    ui->SetProgressBarActive(true);
+    ui->SetProgressBar(0.4f);
+    frames.Step(2);
+    ui->SetProgressBarActive(false);
+    frames.Step(2);
+    EXPECT_EQ(Count("40.0%"), 1u) << out.str();
+}
+
 TEST_F(LauncherConsoleTest, AStateLineGoesAboveTheBarWhichATerminalRedrawsInPlace) {
     ASSERT_TRUE(ui);
     AddConsole(true);

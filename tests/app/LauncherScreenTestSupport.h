@@ -15,7 +15,7 @@
 #include "kiln/engine/FrameDriver.h"
 #include "kiln/engine/Object.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

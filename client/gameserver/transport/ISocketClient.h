@@ -22,6 +22,10 @@
 // room). Room the source can not give (an empty span) holds reading back
 // until ResumeReceive, so a receiver that falls behind bounds its memory
 // and the sender is slowed by the socket's own flow control.
+//
+// A transport that reads into its own buffers takes a receive gate instead:
+// asked before each read (the browser transport: before each message it
+// hands on), false holds reading back the same way until ResumeReceive.
 
 #include "client/gameserver/IMessageData.h"
 #include "client/gameserver/transport/ConnectStatus.h"
@@ -40,6 +44,8 @@ public:
     using ReceiveCallback = std::function<void(const uint8_t* bytes, int count)>;
     // Called on the transport's receiving thread before each read.
     using ReceiveBufferSource = std::function<std::span<uint8_t>()>;
+    // The same thread, before each read: whether the receiver takes more.
+    using ReceiveGate = std::function<bool()>;
 
     virtual ~ISocketClient() = default;
 
@@ -55,8 +61,11 @@ public:
     // Before the first Connect. False (the default): the transport reads
     // into its own buffers and never asks.
     virtual bool SetReceiveBufferSource(ReceiveBufferSource /*source*/) { return false; }
-    // Main thread: reading held back by an empty span goes on (no effect
-    // when nothing is held back).
+    // Before the first Connect, for transports that do not take a source.
+    // False (the default): the transport reads on whatever the receiver does.
+    virtual bool SetReceiveGate(ReceiveGate /*gate*/) { return false; }
+    // Main thread: reading held back by an empty span or a closed gate goes
+    // on (no effect when nothing is held back).
     virtual void ResumeReceive() {}
 };
 

@@ -30,31 +30,11 @@ SocketClient::SocketClient(ConnectCallback onConnect, ReceiveCallback onReceive)
       m_OnRecvCall(std::move(onReceive)),
       m_SendBuffer(BUFFER_LENGTH),
       m_RecvBuffer(BUFFER_LENGTH),
-      m_ResumeTimer(m_Io) {}
+      m_ResumeTimer(m_IoThread.Context()) {}
 
 SocketClient::~SocketClient() {
     Close();
-    if (m_IoThread.joinable()) {
-        m_Work.reset();
-        m_Io.stop();
-        m_IoThread.join();
-    }
-}
-
-void SocketClient::EnsureIoThread() {
-    if (m_IoThread.joinable()) return;
-    m_Work.emplace(m_Io.get_executor());
-    m_IoThread = std::thread([this] {
-        for (;;) {
-            try {
-                m_Io.run();
-                return;
-            } catch (const std::exception& error) {
-                // Handlers catch their own failures; this keeps the thread alive if one slips.
-                KilnEngine::Debug::LogError(std::string("SocketClient I/O thread: ") + error.what());
-            }
-        }
-    });
+    m_IoThread.Stop();
 }
 
 void SocketClient::Close() {
@@ -78,8 +58,8 @@ void SocketClient::Connect(const std::string& host, int port, int /*timeoutMilli
                                                       static_cast<uint16_t>(port));
 
         std::lock_guard<std::recursive_mutex> lock(m_Locker);
-        EnsureIoThread();
-        auto socket = std::make_unique<Socket>(m_Io);
+        m_IoThread.Ensure();
+        auto socket = std::make_unique<Socket>(m_IoThread.Context());
         // An IPv6 end point on a system without IPv6 fails here and reports FAILED.
         socket->open(endpoint.protocol());
         boost::system::error_code ignored;

@@ -19,20 +19,17 @@
 // from inside one of its callbacks.
 
 #include "client/gameserver/transport/ISocketClient.h"
+#include "client/gameserver/transport/IoThread.h"
 #include "client/gameserver/transport/MessageQueue.h"
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace Networking {
@@ -78,7 +75,6 @@ public:
 private:
     using Socket = boost::asio::ip::tcp::socket;
 
-    void EnsureIoThread();
     void Stop();
     void FailConnect(const std::string& catchLog);
     void OnConnect(uint64_t generation, const boost::system::error_code& error);
@@ -93,11 +89,8 @@ private:
     // No room lent: waits for ResumeReceive (or a Stop) without a read.
     void HoldReceive(uint64_t generation);
 
-    // Declared first so it outlives every socket made on it. Run by one
-    // thread only, which lets it queue its own completions without a lock.
-    boost::asio::io_context m_Io{1};
-    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_Work;
-    std::thread m_IoThread;
+    // Declared first so it outlives every socket made on its context.
+    IoThread m_IoThread{"SocketClient", IoThread::kThisThreadOnly};
 
     ConnectStatus m_Status = ConnectStatus::NONE;
     ConnectCallback m_OnConnectCall;

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <future>
 
 namespace Networking {
 
@@ -66,30 +65,8 @@ WebSocketClient::WebSocketClient(ConnectCallback onConnect, ReceiveCallback onRe
 
 WebSocketClient::~WebSocketClient() {
     Close();
-    if (!m_IoThread.joinable()) return;
     // Let a close handshake that has started go out (bounded), then stop.
-    auto finished = std::make_shared<std::promise<void>>();
-    std::future<void> idle = finished->get_future();
-    asio::post(m_Io, [finished] { finished->set_value(); });
-    idle.wait_for(std::chrono::milliseconds(kDestroyGraceMillis));
-    m_Work.reset();
-    m_Io.stop();
-    m_IoThread.join();
-}
-
-void WebSocketClient::EnsureIoThread() {
-    if (m_IoThread.joinable()) return;
-    m_Work.emplace(m_Io.get_executor());
-    m_IoThread = std::thread([this] {
-        for (;;) {
-            try {
-                m_Io.run();
-                return;
-            } catch (...) {
-                KilnEngine::Debug::LogError("WebSocketClient I/O thread: " + CurrentErrorText());
-            }
-        }
-    });
+    m_IoThread.Stop(kDestroyGraceMillis);
 }
 
 std::string WebSocketClient::Name() {
@@ -140,9 +117,9 @@ void WebSocketClient::Connect(const std::string& host, int /*port*/, int timeout
         WebSocketUri uri = WebSocketUri::Parse(host);
         std::shared_ptr<asio::ssl::context> tls = uri.secure ? TlsContext() : nullptr;
         std::lock_guard<std::mutex> lock(m_lockObj);
-        EnsureIoThread();
+        m_IoThread.Ensure();
         m_uri = uri;
-        session = std::make_shared<WebSocketSession>(m_Io, std::move(uri), std::move(tls));
+        session = std::make_shared<WebSocketSession>(m_IoThread.Context(), std::move(uri), std::move(tls));
         session->SetHandlers(
             [this](WebSocketSession& self, const ErrorCode& error, size_t received) {
                 OnRecv(self.shared_from_this(), error, received);
@@ -159,9 +136,10 @@ void WebSocketClient::Connect(const std::string& host, int /*port*/, int timeout
     }
 
     // The connect worker: the attempt and its delay, side by side on the I/O thread.
-    auto delay = std::make_shared<ConnectDelay>(m_Io);
+    asio::io_context& io = m_IoThread.Context();
+    auto delay = std::make_shared<ConnectDelay>(io);
     delay->delayMillis = std::max(kMinConnectDelayMillis, timeoutMillis);
-    asio::post(m_Io, [this, session, delay] {
+    asio::post(io, [this, session, delay] {
         try {
             delay->startSeconds = System::Clock::Current().MonotonicSeconds();
             // The session keeps this completion until the attempt ends: a weak reference, or never freed.
@@ -194,7 +172,7 @@ void WebSocketClient::Connect(const std::string& host, int /*port*/, int timeout
             });
         }
     };
-    asio::post(m_Io, [this, session, delay] { Poll::Arm(this, session, delay); });
+    asio::post(io, [this, session, delay] { Poll::Arm(this, session, delay); });
 }
 
 void WebSocketClient::Report(const std::shared_ptr<WebSocketSession>& session, ConnectStatus status) {
@@ -249,6 +227,7 @@ void WebSocketClient::Close() {
     {
         std::lock_guard<std::mutex> lock(m_lockObj);
         session = std::move(m_websocket);
+        m_recvHeld.reset();
     }
     if (!session) return;
     try {
@@ -284,16 +263,38 @@ void WebSocketClient::Send(std::unique_ptr<IMessageData> data) {
 void WebSocketClient::KickSend() {
     // One wake-up in flight is enough: the send step drains the whole queue.
     if (m_kickPending.exchange(true)) return;
-    asio::post(m_Io, [this] {
+    asio::post(m_IoThread.Context(), [this] {
         m_kickPending = false;
         CallSend();
     });
 }
 
-// Receive chain (I/O thread): ends when the client is replaced, closed or fails.
+bool WebSocketClient::SetReceiveGate(ReceiveGate gate) {
+    std::lock_guard<std::mutex> lock(m_lockObj);
+    m_recvGate = std::move(gate);
+    return true;
+}
+
+void WebSocketClient::ResumeReceive() {
+    std::shared_ptr<WebSocketSession> held;
+    {
+        std::lock_guard<std::mutex> lock(m_lockObj);
+        held = std::move(m_recvHeld);
+    }
+    if (!held) return;
+    asio::post(m_IoThread.Context(), [this, held] { CallRecv(held); });
+}
+
+// Receive chain (I/O thread): ends when the client is replaced, closed or
+// fails, and waits while the gate refuses.
 void WebSocketClient::CallRecv(const std::shared_ptr<WebSocketSession>& session) {
     std::lock_guard<std::mutex> lock(m_lockObj);
     if (m_websocket != session || !session->IsOpen()) return;
+    // Refused under the lock, so a ResumeReceive that follows finds the client held.
+    if (m_recvGate && !m_recvGate()) {
+        m_recvHeld = session;
+        return;
+    }
     session->ReceiveAsync();
 }
 
@@ -304,6 +305,9 @@ void WebSocketClient::OnRecv(const std::shared_ptr<WebSocketSession>& session, c
         CloseBroken(session);
         return;
     }
+    // A replaced client's last read: its bytes belong to a connection the
+    // receiver has left, never to the one that replaced it.
+    if (!IsCurrent(session)) return;
     if (received > 0 && m_onReceive) {
         try {
             m_onReceive(session->RecvBuffer(), static_cast<int>(received));

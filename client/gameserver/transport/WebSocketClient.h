@@ -11,17 +11,18 @@
 // bytes go to onReceive as they arrive (message boundaries are not looked
 // at); queued records go out batched into one binary message per send.
 // The callbacks run on the I/O thread without the lock. A failed receive or
-// send closes the client, so Connected() turns false.
+// send closes the client, so Connected() turns false. With a receive gate,
+// a read that the gate refuses waits until ResumeReceive (the bytes wait in
+// the socket); a replaced client's last read is never handed on.
 //
 // Records queued with Send stay queued across Connect/Reconnect and go out
 // on the next open client.
 
 #include "client/gameserver/transport/ISocketClient.h"
+#include "client/gameserver/transport/IoThread.h"
 #include "client/gameserver/transport/WebSocketUri.h"
 #include "kiln/base/ConcurrentQueue.h"
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/system/error_code.hpp>
 
@@ -29,9 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Networking {
@@ -69,6 +68,8 @@ public:
     void Reconnect() override;
     void Send(std::unique_ptr<IMessageData> data) override;
     void Update() override {}
+    bool SetReceiveGate(ReceiveGate gate) override;
+    void ResumeReceive() override;
 
     // m_Name when not empty, else the address of the last Connect.
     std::string Name();
@@ -81,7 +82,6 @@ public:
 private:
     using ErrorCode = boost::system::error_code;
 
-    void EnsureIoThread();
     std::shared_ptr<WebSocketSession> Current();
     bool IsCurrent(const std::shared_ptr<WebSocketSession>& session);
     void Report(const std::shared_ptr<WebSocketSession>& session, ConnectStatus status);
@@ -96,10 +96,8 @@ private:
     void CloseBroken(const std::shared_ptr<WebSocketSession>& session);
     static std::shared_ptr<boost::asio::ssl::context> TlsContext();
 
-    // Declared first so it outlives every session made on it.
-    boost::asio::io_context m_Io;
-    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_Work;
-    std::thread m_IoThread;
+    // Declared first so it outlives every session made on its context.
+    IoThread m_IoThread{"WebSocketClient", IoThread::kAnyThreads};
 
     std::string m_Name;
     std::string m_url;
@@ -115,6 +113,9 @@ private:
     std::shared_ptr<std::vector<uint8_t>> m_sendBuffer;
     std::mutex m_lockObj;
     System::Threading::ConcurrentQueue<std::unique_ptr<IMessageData>> m_sendQueue;
+    // Under m_lockObj: the gate, and the client whose next read it refused.
+    ReceiveGate m_recvGate;
+    std::shared_ptr<WebSocketSession> m_recvHeld;
 
     // Send-chain state; only the I/O thread touches these.
     std::shared_ptr<WebSocketSession> m_sendingOn;

@@ -8,6 +8,8 @@
 #include "kiln/engine/Time.h"
 #include "platform/browser/BrowserWebSocket.h"
 
+#include <algorithm>
+
 namespace Networking {
 
 using KilnEngine::Browser::BrowserWebSocket;
@@ -31,6 +33,7 @@ std::string WebSocketForWebGL::Name() const { return m_Name.empty() ? m_url : m_
 
 void WebSocketForWebGL::Connect(const std::string& host, int /*port*/, int timeoutMillis) {
     Close();
+    ForgetHeld();
     m_url = host;
     _connectingTime = 0.0f;
     m_connectTimeout = static_cast<float>(timeoutMillis) * kMillisToSeconds;
@@ -133,12 +136,54 @@ void WebSocketForWebGL::OnWebSocketError(BrowserWebSocket& sender, const ErrorEv
 
 void WebSocketForWebGL::OnWebSocketMessage(BrowserWebSocket& sender, MessageEventArgs& e) {
     if (&sender != _webSocket.get()) return;
+    const uint8_t* bytes = e.RawData();
+    const size_t count = e.Length();
+    // Behind bytes already kept, or refused: kept, so the order holds.
+    if (count > 0 && (HeldBytes() > 0 || (m_recvGate && !m_recvGate())))
+        Keep(bytes, count);
+    else
+        Hand(bytes, count);
+    e.Use();
+}
+
+void WebSocketForWebGL::Keep(const uint8_t* bytes, size_t count) {
+    // Bytes handed on leave the front once they are most of what is kept.
+    if (m_heldAt > 0 && m_heldAt >= m_held.size() / 2) {
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(m_heldAt));
+        m_heldAt = 0;
+    }
+    m_held.insert(m_held.end(), bytes, bytes + count);
+}
+
+void WebSocketForWebGL::Hand(const uint8_t* bytes, size_t count) {
     try {
-        if (m_onReceive) m_onReceive(e.RawData(), static_cast<int>(e.Length()));
+        if (m_onReceive) m_onReceive(bytes, static_cast<int>(count));
     } catch (...) {
         KilnEngine::Debug::LogError("WebSocketForWebGL.OnWebSocketMessage>Error:" + CurrentErrorText());
     }
-    e.Use();
+}
+
+bool WebSocketForWebGL::SetReceiveGate(ReceiveGate gate) {
+    m_recvGate = std::move(gate);
+    return true;
+}
+
+void WebSocketForWebGL::ResumeReceive() {
+    while (HeldBytes() > 0) {
+        if (m_recvGate && !m_recvGate()) return;
+        const size_t count = std::min(HeldBytes(), kResumePieceBytes);
+        const uint8_t* piece = m_held.data() + m_heldAt;
+        m_heldAt += count;
+        // Browser events never come inside this call, so the bytes stay put while handed on.
+        Hand(piece, count);
+    }
+    ForgetHeld();
+}
+
+void WebSocketForWebGL::ForgetHeld() {
+    // A flood's worth of bytes is not kept around once handed on.
+    std::vector<uint8_t>().swap(m_held);
+    m_heldAt = 0;
 }
 
 void WebSocketForWebGL::Unsubscribe(BrowserWebSocket& socket) {

@@ -1,6 +1,7 @@
 #include "kiln/engine/assets/PrefabContent.h"
 
 #include "kiln/base/Exceptions.h"
+#include "kiln/base/JsonOrderedParse.h"
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/assets/FieldCodec.h"
@@ -107,7 +108,7 @@ PrefabContent PrefabContent::Parse(std::string_view text, const std::string& pre
     const Where top{prefabName, {}};
     Json document;
     try {
-        document = Json::parse(text.begin(), text.end());
+        document = System::Json::ParseOrdered(text);
     } catch (const std::exception& e) {
         top.Fail(std::string("not valid JSON (") + e.what() + ")");
     }

@@ -11,6 +11,15 @@
 namespace Quillon::BrennSDK::Native::Server::Svinner {
 
 struct CreateOrderInfo {
+    // Polymorphic: a PlatformOrderInfo delivered where a CreateOrderInfo is
+    // declared is read back by std::dynamic_pointer_cast.
+    CreateOrderInfo() = default;
+    CreateOrderInfo(const CreateOrderInfo&) = default;
+    CreateOrderInfo(CreateOrderInfo&&) = default;
+    CreateOrderInfo& operator=(const CreateOrderInfo&) = default;
+    CreateOrderInfo& operator=(CreateOrderInfo&&) = default;
+    virtual ~CreateOrderInfo() = default;
+
     std::optional<std::string> OrderId;
     std::optional<std::string> Extra;
 };

@@ -13,6 +13,16 @@
 namespace Quillon::BrennSDK::Services {
 
 struct UserInfo {
+    // Polymorphic: a user centre sign-in delivers a UCenterUserInfo or
+    // UCenterUserPlusInfo where a UserInfo is declared, and the caller reads
+    // it back by std::dynamic_pointer_cast.
+    UserInfo() = default;
+    UserInfo(const UserInfo&) = default;
+    UserInfo(UserInfo&&) = default;
+    UserInfo& operator=(const UserInfo&) = default;
+    UserInfo& operator=(UserInfo&&) = default;
+    virtual ~UserInfo() = default;
+
     bool IsTourist = false;
     std::optional<std::string> ServiceProvider;
     std::optional<std::string> Token;

@@ -126,12 +126,6 @@ void CheckHotUpdateState::OnAnswers(const Answers& answers) {
     const HttpResult& result = *answers.list;
     const float seconds = static_cast<float>(result.DurationMillis) / kMillisPerSecond;
     const std::span<const uint8_t> bytes = BodyBytes(result);
-    std::string text;
-    if (result.OK) {
-        HotFileListParser::DecodedText decoded = HotFileListParser::Decode(bytes);
-        if (decoded.plain) Debug::LogError(std::string(kPlainListLog) + decoded.gzipError + "\n");
-        text = decoded.plain && !result.Text.empty() ? result.Text : std::move(decoded.text);
-    }
     Ref<ReportManager> telemetry = ReportMgr();
     if (!result.Err.empty()) Foundation::Seams::CatchLog::DoCatchLog(kRequestErrorCatchLog + result.Err + "," + result.Url);
     if (telemetry) telemetry->DoDownload(result.OK, seconds, result.Size, result.Host, result.Ip, result.Url);
@@ -140,6 +134,8 @@ void CheckHotUpdateState::OnAnswers(const Answers& answers) {
         ShowRetryAlert();
         return;
     }
+    // The signature covers the bytes as fetched, so a forged list is refused
+    // before it is inflated: a few hundred KB of gzip can claim hundreds of MB.
     if (answers.needsSignature) {
         const HttpResult& signature = *answers.signature;
         const std::string refused =
@@ -151,6 +147,9 @@ void CheckHotUpdateState::OnAnswers(const Answers& answers) {
             return;
         }
     }
+    HotFileListParser::DecodedText decoded = HotFileListParser::Decode(bytes);
+    if (decoded.plain) Debug::LogError(std::string(kPlainListLog) + decoded.gzipError + "\n");
+    std::string text = decoded.plain && !result.Text.empty() ? result.Text : std::move(decoded.text);
     if (telemetry) telemetry->DoReqHotInfoFileEnd(result.Url, true, seconds, std::string());
 
     std::string why;

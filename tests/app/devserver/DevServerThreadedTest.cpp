@@ -5,7 +5,7 @@
 #include "kiln/base/Clock.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/Hash.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

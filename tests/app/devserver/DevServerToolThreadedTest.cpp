@@ -3,7 +3,7 @@
 #include "app/devserver/DevServer.h"
 #include "app/devserver/DevServerTool.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>

@@ -14,7 +14,9 @@
 #include "kiln/engine/Object.h"
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
@@ -26,6 +28,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -265,6 +268,174 @@ TEST_P(GameServerThreaded, FrameLengthOutOfBoundsDropsTheConnection) {
     Client other = Connect();
     other.Send(Bytes{0x7F, 0, 0, 0, 0, 0, 0});
     EXPECT_FALSE(other.ReadSome());
+}
+
+// Sends `frames` echo requests as fast as the server takes them, on an I/O
+// thread of its own, and reads the echoes only once told to. Each payload
+// starts with its big-endian sequence number, so the reader checks order.
+class FloodClient {
+public:
+    static constexpr uint16_t kOpcode = 300;
+    static constexpr size_t kPayloadBytes = 1024;
+    static constexpr size_t kReplyBytes = kPayloadBytes + GameServer::kRecvHeaderLength;
+    static constexpr int kFramesPerWrite = 64;
+
+    FloodClient(bool websocket, uint16_t port, int frames)
+        : m_Socket(m_Io), m_Work(m_Io.get_executor()), m_Frames(frames) {
+        // A small receive window, so the server's replies back up soon.
+        m_Socket.open(Tcp::v4());
+        const int window = 64 * 1024;
+        setsockopt(m_Socket.native_handle(), SOL_SOCKET, SO_RCVBUF, &window, sizeof(window));
+        m_Socket.connect(Tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+        if (websocket) {
+            m_Ws.emplace(std::move(m_Socket));
+            m_Ws->binary(true);
+            m_Ws->handshake("127.0.0.1", "/game");
+        }
+        boost::asio::post(m_Io, [this] { WriteNext(); });
+        m_Thread = std::thread([this] { m_Io.run(); });
+    }
+    ~FloodClient() {
+        Close();
+        m_Work.reset();
+        m_Thread.join();
+    }
+
+    void StartReading() {
+        boost::asio::post(m_Io, [this] { ReadNext(); });
+    }
+    // Closes the socket at once, whatever is unread or unsent.
+    void Close() {
+        boost::asio::post(m_Io, [this] {
+            boost::system::error_code ignored;
+            Socket().close(ignored);
+        });
+    }
+
+    int64_t EchoesInOrder() const { return m_Echoes.load(); }
+    bool OutOfOrder() const { return m_OutOfOrder.load(); }
+
+private:
+    Tcp::socket& Socket() { return m_Ws ? m_Ws->next_layer() : m_Socket; }
+
+    void WriteNext() {
+        if (m_Next == m_Frames) return;
+        m_Chunk.clear();
+        for (int i = 0; i < kFramesPerWrite && m_Next < m_Frames; ++i, ++m_Next) {
+            Bytes payload(kPayloadBytes, static_cast<uint8_t>(m_Next));
+            for (int b = 0; b < 4; ++b) payload[static_cast<size_t>(b)] = static_cast<uint8_t>(m_Next >> (8 * (3 - b)));
+            const Bytes frame = ClientFrame(0, kOpcode, payload);
+            m_Chunk.insert(m_Chunk.end(), frame.begin(), frame.end());
+        }
+        auto done = [this](const boost::system::error_code& error, size_t) {
+            if (!error) WriteNext();
+        };
+        if (m_Ws) m_Ws->async_write(boost::asio::buffer(m_Chunk), done);
+        else boost::asio::async_write(m_Socket, boost::asio::buffer(m_Chunk), done);
+    }
+
+    void ReadNext() {
+        if (m_Ws) {
+            m_Ws->async_read(m_WsBuffer, [this](const boost::system::error_code& error, size_t) {
+                if (error) return;
+                const auto data = m_WsBuffer.cdata();
+                Take(static_cast<const uint8_t*>(data.data()), data.size());
+                m_WsBuffer.consume(m_WsBuffer.size());
+                ReadNext();
+            });
+            return;
+        }
+        m_Socket.async_read_some(boost::asio::buffer(m_ReadBuffer), [this](const boost::system::error_code& error, size_t count) {
+            if (error) return;
+            Take(m_ReadBuffer.data(), count);
+            ReadNext();
+        });
+    }
+
+    void Take(const uint8_t* bytes, size_t count) {
+        m_Pending.insert(m_Pending.end(), bytes, bytes + count);
+        size_t at = 0;
+        while (m_Pending.size() - at >= kReplyBytes) {
+            const uint8_t* frame = m_Pending.data() + at;
+            const uint32_t length = (uint32_t{frame[0]} << 24) | (uint32_t{frame[1]} << 16) | (uint32_t{frame[2]} << 8) | frame[3];
+            const uint16_t opcode = static_cast<uint16_t>((frame[5] << 8) | frame[6]);
+            const uint8_t* seq = frame + GameServer::kRecvHeaderLength;
+            const int64_t number = (int64_t{seq[0]} << 24) | (int64_t{seq[1]} << 16) | (int64_t{seq[2]} << 8) | seq[3];
+            if (length != kReplyBytes || opcode != kOpcode || number != m_Echoes.load()) m_OutOfOrder = true;
+            else m_Echoes.fetch_add(1);
+            at += kReplyBytes;
+        }
+        m_Pending.erase(m_Pending.begin(), m_Pending.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    boost::asio::io_context m_Io;
+    Tcp::socket m_Socket;
+    std::optional<boost::beast::websocket::stream<Tcp::socket>> m_Ws;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_Work;
+    std::thread m_Thread;
+    // I/O thread only.
+    const int m_Frames;
+    int m_Next = 0;
+    Bytes m_Chunk;
+    Bytes m_ReadBuffer = Bytes(65536);
+    boost::beast::flat_buffer m_WsBuffer;
+    Bytes m_Pending;
+    // Read by the test.
+    std::atomic<int64_t> m_Echoes{0};
+    std::atomic<bool> m_OutOfOrder{false};
+};
+
+// 24 MiB of requests: far more than the kernel's socket buffers hold on both
+// sides, so the server's replies back up to its bound.
+constexpr int kFloodFrames = 24 * 1024;
+
+// Waits until the server stops taking frames: the replies at their bound and
+// no frame taken for a while.
+bool WaitUntilHeldBack(const GameServer& server) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int64_t taken = -1;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int64_t now = server.FramesReceived();
+        if (now == taken && server.QueuedReplyBytes() >= static_cast<int64_t>(GameServer::kMaxQueuedReplyBytes))
+            return true;
+        taken = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+TEST_P(GameServerThreaded, AClientThatNeverReadsIsHeldBackAtTheBoundAndResumesWhenItReads) {
+    FloodClient client(GetParam(), GetParam() ? server.WsPort() : server.TcpPort(), kFloodFrames);
+    ASSERT_TRUE(WaitUntilHeldBack(server)) << server.QueuedReplyBytes() << " bytes queued";
+    EXPECT_LT(server.FramesReceived(), kFloodFrames) << "the server went on reading";
+    EXPECT_EQ(client.EchoesInOrder(), 0);
+
+    client.StartReading();
+    ASSERT_TRUE(WaitFor([&] { return client.EchoesInOrder() == kFloodFrames || client.OutOfOrder(); }, 60000))
+        << client.EchoesInOrder() << " echoes";
+    EXPECT_FALSE(client.OutOfOrder());
+    EXPECT_EQ(server.FramesReceived(), kFloodFrames);
+    // A new reply is made only below the bound.
+    EXPECT_LT(server.PeakQueuedReplyBytes(),
+              static_cast<int64_t>(GameServer::kMaxQueuedReplyBytes + FloodClient::kReplyBytes));
+    // The last write's completion may run just after its bytes arrived.
+    EXPECT_TRUE(WaitFor([&] { return server.QueuedReplyBytes() == 0; }));
+}
+
+TEST_P(GameServerThreaded, ClosingAClientThatNeverReadFreesItsQueuedReplies) {
+    {
+        FloodClient client(GetParam(), GetParam() ? server.WsPort() : server.TcpPort(), kFloodFrames);
+        ASSERT_TRUE(WaitUntilHeldBack(server));
+        client.Close();
+        EXPECT_TRUE(WaitFor([&] { return server.ConnectionCount() == 0; }, 10000));
+        EXPECT_EQ(server.QueuedReplyBytes(), 0);
+    }
+    // The server serves on.
+    Client next = Connect();
+    next.Send(ClientFrame(0, 7, Text("after")));
+    std::optional<Frame> echo = next.ReadFrame();
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(echo->payload, Text("after"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, GameServerThreaded, ::testing::Values(false, true),

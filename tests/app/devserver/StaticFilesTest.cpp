@@ -1,7 +1,7 @@
 #include "app/devserver/StaticFiles.h"
 
 #include "kiln/base/Exceptions.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

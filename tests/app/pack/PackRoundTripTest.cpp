@@ -6,6 +6,7 @@
 
 #include "app/pack/LuaBytecode.h"
 
+#include "luabind/InstalledRegistry.h"
 #include "startup/lua/LuaHostTestSupport.h"
 
 #include "luart/LuaException.h"
@@ -43,6 +44,9 @@ protected:
     bool LuaEncrypt() const { return std::get<0>(GetParam()); }
     bool AbEncrypt() const { return std::get<1>(GetParam()); }
     bool Bytecode() const { return std::get<2>(GetParam()); }
+
+    // The host binds the registry as kiln-client's does.
+    LuaBindTests::InstalledRegistry registry;
 
     void WriteSource(const std::string& relative, const std::string& content) const {
         source.Write(relative, content);

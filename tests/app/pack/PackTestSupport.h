@@ -6,7 +6,7 @@
 #include "app/pack/HotFileList.h"
 #include "app/pack/PackTool.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include "foundation/config/AppConst.h"
 #include "foundation/config/BuildSecrets.h"

@@ -264,6 +264,17 @@ TEST_F(PackToolTest, ContentFaultsAreClearErrorsAndWriteNothing) {
         {"material without shader", [](PackToolTest& t) { t.Write("UI/bad.mat", "{}"); }, "no shader name"},
         {"control character", [](PackToolTest& t) { t.Write("Texts/a\x01.txt", "x"); }, "can't be used"},
         {"not UTF-8", [](PackToolTest& t) { t.Write("Texts/\xff.txt", "x"); }, "is not UTF-8"},
+        // Names files.bin can't carry: its field separator, and what the client refuses in a listed path.
+        {"';' in a file name", [](PackToolTest& t) { t.Write("Texts/a;b.txt", "x"); },
+         Src() + "/Texts/a;b.txt' can't be used: path 'Texts/a;b.txt' holds ';'"},
+        {"';' in a folder name", [](PackToolTest& t) { t.Write("UI;old/b.txt", "x"); },
+         Src() + "/UI;old/b.txt' can't be used: path 'UI;old/b.txt' holds ';'"},
+        {"':' in a folder name", [](PackToolTest& t) { t.Write("Lua/c:d/e.lua", "x"); },
+         Src() + "/Lua/c:d/e.lua' can't be used: path 'Lua/c:d/e.lua' holds ':'"},
+        {"'?' in a file name", [](PackToolTest& t) { t.Write("Texts/why?.txt", "x"); }, "holds '?'"},
+        {"'#' in a file name", [](PackToolTest& t) { t.Write("Texts/#1.txt", "x"); }, "holds '#'"},
+        {"backslash in a folder name", [](PackToolTest& t) { t.Write("Texts/a\\b/c.txt", "x"); },
+         "holds a backslash"},
         {"chunk too large",
          [](PackToolTest& t) {
              t.Write("Lua/big.lua", std::string(LuaFramework::LuaChunkCodec::kMaxDecodedBytes + 1, ' '));
@@ -299,6 +310,42 @@ TEST_F(PackToolTest, ContentFaultsAreClearErrorsAndWriteNothing) {
         EXPECT_FALSE(OutHas("texts.ab"));
         EXPECT_FALSE(fs::exists(Src() + "/nested"));
     }
+}
+
+// Links never lead a read out of --src or a write out of --out.
+TEST_F(PackToolTest, LinksLeadingOutOfTheFoldersAreRefusedAndFileLinksInsideArePacked) {
+    WriteSettings();
+    Write("Lua/main/Main.lua", "Main = 1");
+    Write("Texts/a.txt", "a");
+    folder.Write("outside/secret.txt", "not content");
+
+    // A file link to a file outside --src.
+    fs::create_symlink(folder.File("outside/secret.txt"), Src() + "/Texts/secret.txt");
+    EXPECT_EQ(Pack(), PackTool::kExitError);
+    EXPECT_NE(errors.find("'" + Src() + "/Texts/secret.txt' is a link to '" + folder.File("outside/secret.txt") +
+                          "', outside the source folder"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(OutHas("files.bin"));
+    fs::remove(Src() + "/Texts/secret.txt");
+
+    // A folder link inside --out on the way to a bundle ("lua/main.ab").
+    fs::create_directories(Out());
+    fs::create_directory_symlink(folder.File("outside"), Out() + "/lua");
+    EXPECT_EQ(Pack(), PackTool::kExitError);
+    EXPECT_NE(errors.find("'" + Out() + "/lua' in the output folder is a link to a folder"), std::string::npos)
+        << errors;
+    EXPECT_FALSE(fs::exists(folder.File("outside/main.ab"))) << "written into the link's target";
+    EXPECT_FALSE(OutHas("files.bin"));
+    fs::remove(Out() + "/lua");
+
+    // A file link to a file inside --src is read as that file.
+    fs::create_symlink("a.txt", Src() + "/Texts/b.txt");
+    ASSERT_EQ(Pack(), PackTool::kExitSuccess) << errors;
+    const auto texts = OpenBundle("texts.ab");
+    ASSERT_NE(Find(texts, "Assets/Texts/b.txt"), nullptr);
+    EXPECT_EQ(AsString(Find(texts, "Assets/Texts/b.txt")->bytes), "a");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(Out() + "/lua")));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 // real threads, so tests step frames with a short real pause until what they
 // wait for happened (bounded). Teardown waits for the downloader's workers.
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/CatchLogRecorder.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/StepFramesUntil.h"

@@ -1,9 +1,11 @@
 #include "GameServerTestSupport.h"
 
 #include "client/gameserver/NetworkLink.h"
+#include "client/gameserver/transport/WebSocketForWebGL.h"
 #include "foundation/zipping/InvalidDataException.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/engine/NetworkReachability.h"
+#include "platform/browser/BrowserWebSocket.h"
 
 #include <gmock/gmock.h>
 
@@ -118,6 +120,43 @@ TEST_F(NetworkManagerTest, LendingTransportIsHeldBackAtTheBoundAndResumedAfterDe
         Step();
     }
     EXPECT_EQ(manager->Channel()->ReceivedMade(), made) << "the held-back working set is reused";
+}
+
+// The browser transport can't stop its socket: the bytes beyond the bound
+// wait at the transport, and the records in flight stay within it.
+TEST_F(NetworkManagerTest, BrowserTransportKeepsAFloodWithinTheBoundAndLosesNothing) {
+    KilnEngine::Browser::BrowserWebSocketHost::ResetForTests();
+    manager->set_ClientFactory(nullptr);
+    manager->set_UseSocketType(NetworkManager::SocketType::WebSocketForWebGL);
+    manager->Connect("ws://game.example/", 0, 5000);
+    KilnEngine::Browser::BrowserWebSocket* socket = KilnEngine::Browser::BrowserWebSocketHost::Last();
+    ASSERT_NE(socket, nullptr);
+    socket->RaiseOpen();
+    Step();
+    const size_t bound = Manager::NetworkLink::kMaxRecordsInFlight;
+    std::vector<Delivery> expected;
+    for (int message = 0; message < 20 * static_cast<int>(bound); ++message) {
+        Bytes bytes;
+        // Three whole frames a message: one run record when handed on.
+        for (int i = 0; i < 3; ++i) {
+            const auto opcode = static_cast<uint16_t>(message * 3 + i);
+            const Bytes payload(40 + i, static_cast<uint8_t>(opcode));
+            bytes = Concat({bytes, ServerFrame(0, opcode, 0, payload)});
+            expected.push_back(FrameOf(0, opcode, 0, payload));
+        }
+        socket->RaiseMessage(bytes);
+        ASSERT_LE(manager->Link()->RecordsInFlight(), bound) << "message " << message;
+    }
+    EXPECT_EQ(manager->Link()->RecordsInFlight(), bound);
+    auto* transport = dynamic_cast<Networking::WebSocketForWebGL*>(manager->Client());
+    ASSERT_NE(transport, nullptr);
+    EXPECT_GT(transport->HeldBytes(), 0u);
+    Step();
+    EXPECT_EQ(FramesOnly(), expected) << "every frame once, in order";
+    EXPECT_EQ(transport->HeldBytes(), 0u);
+    EXPECT_EQ(manager->Link()->RecordsInFlight(), 0u);
+    manager->Close();
+    KilnEngine::Browser::BrowserWebSocketHost::ResetForTests();
 }
 
 TEST_F(NetworkManagerTest, StatusRecordComesBeforeTheFramesAndIsDeliveredInOrder) {
@@ -462,6 +501,27 @@ TEST_F(NetworkManagerTest, ReplacedTransportCanNotReachTheNewConnection) {
     second.Deliver(ServerFrame(0, 3, 0, Text("fresh")));
     Step();
     EXPECT_EQ(deliveries, (std::vector<Delivery>{StatusOf(NetworkState::Connected), FrameOf(0, 3, 0, Text("fresh"))}));
+}
+
+// Close leaves what the closed link queued; a link made after it (the
+// transport getter) shares the queue, but none of those records reaches the
+// receive callback or the new link's count.
+TEST_F(NetworkManagerTest, RecordsOfAClosedLinkNeverReachTheNextLink) {
+    FakeSocketClient& first = ConnectFake();
+    first.Deliver(Concat({ServerFrame(0, 1, 0, Text("old")), ServerFrame(0, 2, 0, Text("older"))}));
+    first.Deliver(GzipServerFrame(0, 3, 0, Text("old, zipped")));
+    manager->Close();
+    const size_t closed = fakes.size();
+    ASSERT_NE(manager->Client(), nullptr);
+    ASSERT_EQ(fakes.size(), closed + 1);
+    ASSERT_NE(manager->Link(), nullptr);
+    FakeSocketClient& second = *fakes.back();
+    second.Report(ConnectStatus::CONNECTED);
+    second.Deliver(ServerFrame(0, 4, 0, Text("new")));
+    Step();
+    EXPECT_EQ(deliveries, (std::vector<Delivery>{StatusOf(NetworkState::Connected), FrameOf(0, 4, 0, Text("new"))}));
+    EXPECT_EQ(manager->Link()->RecordsInFlight(), 0u) << "the old records are not counted back into the new link";
+    EXPECT_EQ(manager->Link()->SpareRecords(), 2u) << "the new link keeps its own two records only";
 }
 
 TEST_F(NetworkManagerTest, ReconnectStartsTheNewConnectionOnAnEmptyStream) {

@@ -4,8 +4,11 @@
 
 #include "GameServerTestSupport.h"
 
+#include "client/gameserver/NetworkLink.h"
 #include "support/LoopbackFrameServer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -34,6 +37,22 @@ protected:
             std::this_thread::sleep_for(kFramePause);
         }
         return done();
+    }
+    // `count` frames in real time.
+    void StepPaced(int count) {
+        for (int i = 0; i < count; ++i) {
+            Step();
+            std::this_thread::sleep_for(kFramePause);
+        }
+    }
+    // Waits without stepping the frame (so nothing is delivered meanwhile).
+    static bool WaitWithoutStepping(const std::function<bool()>& done, int millis = LoopbackFrameServer::kWaitMillis) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     // Connects to the server and waits for the status record.
     void ConnectTo(LoopbackFrameServer& server, NetworkManager::SocketType type) {
@@ -139,6 +158,53 @@ TEST_P(NetworkManagerBothTransportsThreaded, ConnectAgainStartsAFreshConnection)
     EXPECT_TRUE(server.WaitForPeerClose(0)) << "the first connection was closed";
 }
 
+// A server far faster than a main thread that does not step: the transport
+// stops reading at the link's bound (the rest waits in the sockets and the
+// server's queue); stepping then delivers every frame once, in order.
+TEST_P(NetworkManagerBothTransportsThreaded, AFloodIsHeldBackAtTheBoundAndDeliveredWholeOnceStepped) {
+    constexpr int kFrames = 4000;
+    constexpr size_t kMessageBytes = 65536;
+    Bytes flood;
+    std::vector<Delivery> expected;
+    for (int i = 0; i < kFrames; ++i) {
+        Bytes payload(1000 + i % 7, static_cast<uint8_t>(i));
+        Networking::Converter::WriteInt32(payload.data(), i);
+        const Bytes frame = ServerFrame(0, static_cast<uint16_t>(i), 0, payload);
+        flood.insert(flood.end(), frame.begin(), frame.end());
+        expected.push_back(FrameOf(0, i, 0, payload));
+    }
+    std::atomic<bool> sent{false};
+    LoopbackFrameServer server(ServerProtocol());
+    // Queued on the server's own thread once the client speaks, so no write
+    // of the test waits on a full socket.
+    server.SetDataHandler([&](LoopbackFrameServer& self, int connection, const uint8_t*, size_t) {
+        if (sent.exchange(true)) return;
+        for (size_t at = 0; at < flood.size(); at += kMessageBytes) self.Write(Slice(flood, at, at + kMessageBytes), connection);
+    });
+    server.Start();
+    ConnectTo(server, GetParam());
+    manager->Send(0, 1, Text("go"));
+
+    const size_t bound = Manager::NetworkLink::kMaxRecordsInFlight;
+    ASSERT_TRUE(WaitWithoutStepping([&] { return manager->Link()->RecordsInFlight() >= bound; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Only a step hands records back, so the count has only grown: this is its highest.
+    EXPECT_EQ(manager->Link()->RecordsInFlight(), bound);
+    EXPECT_EQ(manager->PendingRecords(), bound);
+    EXPECT_TRUE(FramesOnly().empty());
+
+    size_t highest = 0;
+    ASSERT_TRUE(StepUntil([&] {
+        highest = std::max(highest, manager->Link()->RecordsInFlight());
+        return FramesOnly().size() >= static_cast<size_t>(kFrames);
+    }));
+    EXPECT_LE(highest, bound);
+    const std::vector<Delivery> frames = FramesOnly();
+    ASSERT_EQ(frames.size(), expected.size());
+    for (size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(frames[i], expected[i]) << "frame " << i;
+    EXPECT_TRUE(manager->Connected());
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, NetworkManagerBothTransportsThreaded,
                          ::testing::Values(NetworkManager::SocketType::LegacySocket,
                                            NetworkManager::SocketType::WebSocket),
@@ -180,6 +246,33 @@ TEST_F(NetworkManagerThreaded, WebSocketConnectTimeOutGivesOneDisconnectedRecord
     Step(30);
     EXPECT_EQ(deliveries.size(), 1u);
     EXPECT_FALSE(manager->Connected());
+}
+
+// Reconnect replaces the WebSocket's client under the same link. The old
+// client's read is still pending while its close waits for an answer; bytes
+// it gets then belong to the connection the game left, never to the new one.
+TEST_F(NetworkManagerThreaded, WebSocketReconnectNeverHandsTheOldClientsLastReadToTheNewConnection) {
+    LoopbackFrameServer server(LoopbackFrameServer::Protocol::WebSocket);
+    server.Start();
+    ConnectTo(server, NetworkManager::SocketType::WebSocket);
+    // The server reads no further once this arrives, so it never answers the first client's close.
+    server.SetReading(false);
+    const Bytes park = Text("park the server's reading");
+    manager->Send(0, 1, park);
+    ASSERT_TRUE(server.WaitForReceived(7 + park.size(), 0));
+
+    manager->Reconnect();
+    ASSERT_TRUE(StepUntil([&] { return deliveries.size() == 2; }));
+    ASSERT_EQ(deliveries[1], StatusOf(NetworkState::Connected));
+    ASSERT_TRUE(server.WaitForHandshake(1));
+    server.Write(ServerFrame(0, 66, 0, Text("stale")), 0);
+    // Time for the first client's read to come back with it.
+    StepPaced(50);
+    server.Write(ServerFrame(0, 77, 0, Text("fresh")), 1);
+    ASSERT_TRUE(StepUntil([&] { return !FramesOnly().empty(); }));
+    StepPaced(5);
+    EXPECT_EQ(deliveries, (std::vector<Delivery>{StatusOf(NetworkState::Connected), StatusOf(NetworkState::Connected),
+                                                 FrameOf(0, 77, 0, Text("fresh"))}));
 }
 
 TEST_F(NetworkManagerThreaded, EchoThroughTheHeartbeatIsTimedOnTheRealPath) {

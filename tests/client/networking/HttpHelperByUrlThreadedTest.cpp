@@ -5,7 +5,7 @@
 
 #include "support/LoopbackHttpServer.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -250,11 +250,12 @@ TEST_F(TestTableTest, AFailingServiceEndsThePassWithAnErrorLog) {
 
     RecordingService<1>::s_FailOn = "OnDestroy";
     Events().clear();
-    CSdk* destroyed = CSdk::Instance().Get();
+    // By instance id: a new locator may well take the freed one's address.
+    const int64_t destroyed = CSdk::Instance()->GetInstanceID();
     KilnEngine::Object::DestroyImmediate(ManagerBuilder::ManagerGo());
     RecordingService<1>::s_FailOn.reset();
     EXPECT_EQ(Events(), (std::vector<std::string>{"Third.OnDestroy", "First.OnDestroy"}));
-    EXPECT_NE(CSdk::Instance().Get(), destroyed) << "a new locator after the failed destroy";
+    EXPECT_NE(CSdk::Instance()->GetInstanceID(), destroyed) << "a new locator after the failed destroy";
 }
 
 TEST_F(TestTableTest, TheInstanceLivesOnTheManagerObjectUntilItIsDestroyed) {

@@ -5,7 +5,7 @@
 // and a log capture. Network work finishes in the frame loop, so tests step
 // frames with a short real pause between them until a condition holds.
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/CatchLogRecorder.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/StepFramesUntil.h"

@@ -26,7 +26,7 @@
 #include "kiln/engine/FrameDriver.h"
 #include "kiln/engine/PlayerPrefs.h"
 #include "kiln/engine/Resources.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "kiln/engine/SystemInfo.h"
 #include "sdk/core/BrennLogger.h"
 

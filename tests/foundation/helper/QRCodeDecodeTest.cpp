@@ -9,7 +9,7 @@
 #include "kiln/engine/assets/PngCodec.h"
 
 #include "foundation/helper/qr/ZbarImage.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

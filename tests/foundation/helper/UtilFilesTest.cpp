@@ -5,7 +5,7 @@
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/FileAtomic.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

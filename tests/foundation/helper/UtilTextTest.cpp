@@ -4,7 +4,7 @@
 #include "kiln/base/Guid.h"
 #include "kiln/engine/Application.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "kiln/engine/FrameDriver.h"
 #include "kiln/engine/PlayerLoop.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <nlohmann/json.hpp>
 

@@ -8,7 +8,7 @@
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/FrameDriver.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/PlayerPrefs.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include "kiln/base/JsonSchema.h"
 #include "kiln/engine/FileAtomic.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
+#include "support/CatchLogRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,18 +32,6 @@ namespace {
 
 using JsonSaveTests::VersionRecord;
 
-class CatchLogRecorder final : public Foundation::Seams::ICatchLog {
-public:
-    void DoCatchLog(const std::string& message) override {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        messages.push_back(message);
-    }
-    std::vector<std::string> messages;
-
-private:
-    std::mutex m_Lock;
-};
-
 class JsonSaveTest : public ::testing::Test {
 protected:
     void SetUp() override { Foundation::Seams::CatchLog::Set(m_CatchLog); }
@@ -52,7 +40,7 @@ protected:
     std::string Path() const { return m_Folder.File("version_save"); }
 
     ScratchFolder m_Folder{"json-save"};
-    std::shared_ptr<CatchLogRecorder> m_CatchLog = std::make_shared<CatchLogRecorder>();
+    std::shared_ptr<KilnTests::CatchLogRecorder> m_CatchLog = std::make_shared<KilnTests::CatchLogRecorder>();
 };
 
 } // namespace
@@ -72,7 +60,7 @@ TEST_F(JsonSaveTest, SavesCompactAndLoadsBack) {
     ASSERT_TRUE(again.MappingObj());
     EXPECT_EQ(again.MappingObj()->app_ver, "1.2.3");
     EXPECT_EQ(again.MappingObj()->hot_ver, 45);
-    EXPECT_TRUE(m_CatchLog->messages.empty());
+    EXPECT_TRUE(m_CatchLog->Messages().empty());
 }
 
 TEST_F(JsonSaveTest, UnreadableFilesGiveNoObject) {
@@ -112,7 +100,7 @@ TEST_F(JsonSaveTest, WithoutAPathNothingHappens) {
     save.set_MappingObj(VersionRecord{"1", 1});
     save.Save();
     EXPECT_TRUE(fs::is_empty(m_Folder.Path()));
-    EXPECT_TRUE(m_CatchLog->messages.empty());
+    EXPECT_TRUE(m_CatchLog->Messages().empty());
 }
 
 TEST_F(JsonSaveTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
@@ -122,13 +110,13 @@ TEST_F(JsonSaveTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     save.Load(Path());
     save.set_MappingObj(VersionRecord{"new", 2});
     save.Save();
-    EXPECT_EQ(m_CatchLog->messages, (std::vector<std::string>{"JsonSave.Save> save json error"}));
+    EXPECT_EQ(m_CatchLog->Messages(), (std::vector<std::string>{"JsonSave.Save> save json error"}));
     EXPECT_EQ(ScratchFolder::Read(Path()), R"({"app_ver":"old","hot_ver":1})");
 
     // Text that JSON cannot carry fails the same way instead of writing half a file.
     fs::remove(KilnEngine::FileAtomic::TempPathFor(Path()));
     save.set_MappingObj(VersionRecord{std::string("\xff"), 3});
     save.Save();
-    EXPECT_EQ(m_CatchLog->messages.size(), 2u);
+    EXPECT_EQ(m_CatchLog->Messages().size(), 2u);
     EXPECT_EQ(ScratchFolder::Read(Path()), R"({"app_ver":"old","hot_ver":1})");
 }

@@ -2,7 +2,7 @@
 
 #include "kiln/base/Exceptions.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "kiln/base/Exceptions.h"
 #include "kiln/engine/Debug.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <zlib.h>
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 using FoundationTests::EntryNames;
+using FoundationTests::NamesIn;
 using FoundationTests::ReadBytes;
 using FoundationTests::WriteArchive;
 using KilnEngine::LogType;
@@ -272,6 +273,26 @@ TEST_F(GZipArchiveTest, EntriesEscapingTheFolderRefuseTheWholeArchive) {
         EXPECT_FALSE(fs::exists(P("jail/out/ok.txt"))) << "nothing is written from a refused archive";
         EXPECT_EQ(m_Log.Count(LogType::Error, "outside the folder"), 2u);
     }
+}
+
+// A file entry that resolves to the destination itself would be written
+// through a temporary file beside the folder, in its parent.
+TEST_F(GZipArchiveTest, FileEntriesNamingTheFolderItselfRefuseTheWholeArchive) {
+    for (const std::string name : {".", "a/..", "a/b/../..", "./."}) {
+        SCOPED_TRACE(name);
+        m_Log.Clear();
+        WriteArchive(P("self.zip"), P("tmp"), {{"ok.txt", "fine"}, {name, std::string(4096, 'x')}});
+        EXPECT_FALSE(Gz().ExtractToDirectory(P("self.zip"), P("jail/out"), true));
+        EXPECT_FALSE(Gz().ExtractToDirectory(ReadBytes(P("self.zip")), P("jail/out"), true));
+        EXPECT_FALSE(fs::exists(P("jail/out/ok.txt"))) << "nothing is written from a refused archive";
+        EXPECT_EQ(m_Log.Count(LogType::Error, "zip entry '" + name + "' names the folder " + P("jail/out") + " itself"),
+                  2u);
+        EXPECT_EQ(NamesIn(P("jail")), std::vector<std::string>{"out"});
+    }
+    // Folder entries may name it: they only make the folder.
+    WriteArchive(P("self.zip"), P("tmp"), {{"./", ""}, {"a/../", ""}, {"ok.txt", "fine"}});
+    ASSERT_TRUE(Gz().ExtractToDirectory(P("self.zip"), P("jail/out"), true));
+    EXPECT_EQ(ScratchFolder::Read(P("jail/out/ok.txt")), "fine");
 }
 
 TEST_F(GZipArchiveTest, ExtractToFile) {

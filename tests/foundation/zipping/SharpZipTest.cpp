@@ -5,7 +5,7 @@
 #include "kiln/base/Exceptions.h"
 #include "kiln/engine/Debug.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 using FoundationTests::EntryNames;
+using FoundationTests::NamesIn;
 using FoundationTests::ReadBytes;
 using FoundationTests::WriteArchive;
 using KilnEngine::LogType;
@@ -154,6 +155,21 @@ TEST_F(SharpZipTest, AnEntryEscapingTheFolderFailsTheRestOfTheExtraction) {
         EXPECT_FALSE(fs::exists(P("jail/out/last.txt")));
     }
     EXPECT_EQ(m_Log.Count(LogType::Error, "outside the folder"), 3u);
+}
+
+TEST_F(SharpZipTest, AFileEntryNamingTheFolderItselfFailsTheRestOfTheExtraction) {
+    for (const std::string name : {".", "a/..", "a/b/../.."}) {
+        SCOPED_TRACE(name);
+        m_Log.Clear();
+        WriteArchive(P("self.zip"), P("tmp"), {{"first.txt", "1"}, {name, std::string(4096, 'x')}, {"last.txt", "2"}});
+        EXPECT_FALSE(SharpZip::UnzipFile(P("self.zip"), P("jail/out"), std::nullopt));
+        EXPECT_TRUE(fs::exists(P("jail/out/first.txt")));
+        EXPECT_FALSE(fs::exists(P("jail/out/last.txt")));
+        EXPECT_EQ(m_Log.Count(LogType::Error, "zip entry '" + name + "' names the folder " + P("jail/out") + " itself"),
+                  1u);
+        EXPECT_EQ(NamesIn(P("jail")), std::vector<std::string>{"out"}) << "nothing is written beside the destination";
+        fs::remove_all(P("jail"));
+    }
 }
 
 TEST_F(SharpZipTest, AFileThatCannotBeWrittenEndsTheExtraction) {

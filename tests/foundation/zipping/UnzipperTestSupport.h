@@ -18,7 +18,7 @@
 #include "kiln/engine/FrameDriver.h"
 #include "kiln/engine/SceneObject.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

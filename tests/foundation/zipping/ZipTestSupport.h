@@ -4,6 +4,8 @@
 
 #include "foundation/zipping/ZipArchive.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -38,6 +40,14 @@ inline void WriteArchive(const std::string& archivePath, const std::string& scra
     }
     archive.Close();
     for (const std::string& source : sources) std::remove(source.c_str());
+}
+
+// Names of what a folder holds, sorted.
+inline std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {

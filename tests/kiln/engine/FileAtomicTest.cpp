@@ -1,6 +1,6 @@
 #include "kiln/engine/FileAtomic.h"
 
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/FileAtomic.h"
 
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <nlohmann/json.hpp>
 

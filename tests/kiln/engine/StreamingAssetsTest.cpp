@@ -2,7 +2,7 @@
 #include "kiln/engine/Application.h"
 #include "kiln/engine/Debug.h"
 
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

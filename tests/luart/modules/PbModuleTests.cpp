@@ -224,6 +224,74 @@ TEST_F(PbModule, ClearForgetsOneFileOrEverything) {
     )"), "");
 }
 
+// Lua code run in the middle of a call may clear or reload the types the call
+// is using: the call goes on with the types it started with.
+TEST_F(PbModule, EncodeOutlivesAClearFromAToStringInTheMiddle) {
+    ASSERT_EQ(Run(R"(
+        local cleared = 0
+        local boxed = setmetatable({}, { __tostring = function()
+            assert(pb.clear() == true)
+            pb.loadproto("syntax = 'proto3'; package other; message Thing { int32 v = 1; }", "other.proto")
+            cleared = cleared + 1
+            return "-9007199254740993"
+        end })
+        local items = {}
+        for i = 1, 50 do items[i] = { name = "item" .. i, kind = "KIND_HERO" } end
+        encoded = pb.encode("game.Player", { id = 7, big = boxed, items = items, scores = { gold = 3 },
+                                             kind = "KIND_BOSS", friend = { id = 8 }, stamps = { 1, boxed } })
+        assert(cleared == 2, cleared)
+        assert(pb.type("game.Player") == nil and pb.type("other.Thing") ~= nil, "the clear took effect")
+    )"), "");
+    // The bytes are whole: read back with the types loaded again.
+    ASSERT_EQ(Run(kLoadProtos), "");
+    EXPECT_EQ(Run(R"(
+        local p = pb.decode("game.Player", encoded)
+        assert(p.id == 7 and p.big == "-9007199254740993" and p.kind == "KIND_BOSS" and p.friend.id == 8)
+        assert(#p.items == 50 and p.items[50].name == "item50" and p.items[1].kind == "KIND_HERO")
+        assert(p.scores.gold == 3 and p.stamps[2] == "-9007199254740993")
+    )"), "");
+}
+
+TEST_F(PbModule, DecodeOutlivesAClearFromAFinaliserRunByTheCollector) {
+    // A finaliser that clears the types when it runs during a decode, and
+    // sets itself up again when it runs outside one.
+    EXPECT_EQ(Run(R"(
+        local items = {}
+        for i = 1, 400 do items[i] = { name = "item" .. i, blob = string.rep("x", i % 7), kind = "KIND_HERO" } end
+        local bytes = pb.encode("game.Player", { id = 7, items = items, scores = { gold = 3, silver = 4 },
+                                                 friend = { id = 8, friend = { id = 9 } }, kind = "KIND_BOSS" })
+        local decoding, clearedDuring = false, 0
+        local function arm()
+            local proxy = newproxy(true)
+            getmetatable(proxy).__gc = function()
+                if decoding then
+                    pb.clear()
+                    clearedDuring = clearedDuring + 1
+                elseif clearedDuring == 0 then
+                    arm()
+                end
+            end
+        end
+        collectgarbage("collect")
+        arm()
+        collectgarbage("setpause", 0)
+        collectgarbage("setstepmul", 100000)
+        local p
+        for attempt = 1, 20 do
+            decoding = true
+            p = pb.decode("game.Player", bytes)
+            decoding = false
+            if clearedDuring > 0 then break end
+        end
+        collectgarbage("setpause", 200)
+        collectgarbage("setstepmul", 200)
+        assert(clearedDuring > 0, "the finaliser never ran during a decode")
+        assert(pb.type("game.Player") == nil, "the clear took effect")
+        assert(p.id == 7 and #p.items == 400 and p.items[400].name == "item400" and p.items[13].blob == "xxxxxx")
+        assert(p.scores.silver == 4 and p.friend.friend.id == 9 and p.kind == "KIND_BOSS")
+    )"), "");
+}
+
 TEST_F(PbModule, EveryOpeningSharesTheTypesOfItsState) {
     lua_pushcfunction(m_L, luaopen_pb);
     ASSERT_EQ(lua_pcall(m_L, 0, 1, 0), 0);

@@ -15,14 +15,14 @@ using Quillon::BrennSDK::Services::PresetObject::ServiceQuery;
 using Quillon::BrennSDK::Services::Types::ImplType;
 using Quillon::BrennSDK::Services::Types::ImplTypeName;
 
-class IGreeter {
+class IGreeter : public virtual Quillon::BrennSDK::Services::IServiceObject {
 public:
     static constexpr const char* InterfaceName = "IGreeter";
     virtual ~IGreeter() = default;
     virtual std::string Greet() = 0;
 };
 
-class ICounter {
+class ICounter : public virtual Quillon::BrennSDK::Services::IServiceObject {
 public:
     static constexpr const char* InterfaceName = "ICounter";
     virtual ~ICounter() = default;
@@ -76,6 +76,19 @@ TEST(IServiceManagerTest, TypedLookupsReachTheThreeSlots) {
     EXPECT_EQ(manager.GetService<IGreeter>(ImplType::WeChat)->Greet(), "ni hao");
     EXPECT_EQ(manager.GetService<IGreeter>("WeChat")->Greet(), "ni hao");
     EXPECT_EQ(manager.GetService<IGreeter>(ImplType::QQ), nullptr);
+}
+
+TEST(IServiceManagerTest, QueryCastReachesEveryInterfaceOfOneObject) {
+    std::shared_ptr<Quillon::BrennSDK::Services::IServiceObject> object = std::make_shared<Greeter>("both");
+    auto greeter = ServiceQuery::Of<IGreeter>().Cast(object).As<IGreeter>();
+    ASSERT_NE(greeter, nullptr);
+    EXPECT_EQ(greeter->Greet(), "both");
+    EXPECT_NE(ServiceQuery::Of<ICounter>().Cast(object).As<ICounter>(), nullptr) << "cross-cast to the first base";
+    EXPECT_TRUE(ServiceQuery::Of<IGreeter>().Cast(nullptr).IsEmpty());
+
+    class Lonely : public ICounter {};
+    std::shared_ptr<Quillon::BrennSDK::Services::IServiceObject> lonely = std::make_shared<Lonely>();
+    EXPECT_THROW(ServiceQuery::Of<IGreeter>().Cast(lonely), System::InvalidOperationException);
 }
 
 TEST(IServiceManagerTest, HandleOfAnotherInterfaceIsACastFailure) {

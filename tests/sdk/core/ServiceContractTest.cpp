@@ -10,7 +10,9 @@ namespace {
 
 using Brenn::Base::ExportHelper::NativeProxyMethodAttribute;
 using Quillon::BrennSDK::Services::PresetObject::NativeAlias;
-using Quillon::BrennSDK::Services::PresetObject::OperationAlias;
+using Quillon::BrennSDK::Services::PresetObject::InterfaceKind;
+using Quillon::BrennSDK::Services::PresetObject::OperationContract;
+using Quillon::BrennSDK::Services::PresetObject::ResultKind;
 using Quillon::BrennSDK::Services::PresetObject::ServiceContract;
 using Quillon::BrennSDK::Services::Types::ServiceType;
 
@@ -26,24 +28,36 @@ TEST(ServiceContractTest, DefaultNativeNames) {
     EXPECT_EQ(NativeProxyMethodAttribute::ForOperation(""), "");
 }
 
-// A contract as the interface tables declare them: one operation renamed.
-constexpr std::array<OperationAlias, 3> AccountOperations = {{
-    {"GetBindingList", NativeProxyMethodAttribute("getBindingList")},
-    {"Bind", NativeProxyMethodAttribute("bind")},
-    {"DeleteToken", NativeProxyMethodAttribute("logout")},
+// A contract as the generated tables declare them: one operation renamed,
+// one called by its own name.
+constexpr std::array<OperationContract, 4> AccountOperations = {{
+    {"GetBindingList", NativeProxyMethodAttribute("getBindingList"), ResultKind::Awaitable, "IAwaitable<List<string>>", {}, ""},
+    {"Bind", NativeProxyMethodAttribute("bind"), ResultKind::Awaitable, "IAwaitable<CrossVoid>", {}, ""},
+    {"DeleteToken", NativeProxyMethodAttribute("logout"), ResultKind::None, "", {}, ""},
+    {"Connect", std::nullopt, ResultKind::None, "", {}, ""},
 }};
-constexpr ServiceContract AccountContract{"IAccountService", NativeAlias("AccountService"), AccountOperations};
+constexpr ServiceContract AccountContract{
+    "IAccountService", "Quillon.BrennSDK.Services.IAccountService", InterfaceKind::Service,
+    NativeAlias("AccountService"), "", "", AccountOperations};
 
 TEST(ServiceContractTest, ContractMapsOperationsAndNativeNamesBothWays) {
-    EXPECT_EQ(AccountContract.Kind(), ServiceType::AccountService);
+    EXPECT_EQ(AccountContract.Type(), ServiceType::AccountService);
     EXPECT_EQ(AccountContract.NativeMethodName("DeleteToken"), "logout");
     EXPECT_EQ(AccountContract.NativeMethodName("Bind"), "bind");
+    EXPECT_EQ(AccountContract.NativeMethodName("Connect"), "Connect") << "no native name: called by its own";
     EXPECT_EQ(AccountContract.NativeMethodName("Missing"), std::nullopt);
     EXPECT_EQ(AccountContract.OperationForNativeName("logout"), "DeleteToken");
     EXPECT_EQ(AccountContract.OperationForNativeName("deleteToken"), std::nullopt);
+    EXPECT_EQ(AccountContract.OperationForNativeName("Connect"), "Connect");
 
-    constexpr ServiceContract misspelt{"IUpdateServcie", NativeAlias("UpdateServcie"), {}};
-    EXPECT_EQ(misspelt.Kind(), std::nullopt);
+    constexpr ServiceContract misspelt{"IUpdateServcie", "", InterfaceKind::Service, NativeAlias("UpdateServcie"), "", "", {}};
+    EXPECT_EQ(misspelt.Type(), std::nullopt);
+
+    // An internal interface is never bridged: no native names at all.
+    constexpr ServiceContract inner{"IGatewayInnerService", "", InterfaceKind::Internal, std::nullopt, "", "",
+                                    std::span<const OperationContract>(AccountOperations).subspan(3)};
+    EXPECT_EQ(inner.NativeMethodName("Connect"), std::nullopt);
+    EXPECT_EQ(inner.OperationForNativeName("Connect"), std::nullopt);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 // releases in any order, or through the engine's loader with an inline
 // executor (no threads).
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include "startup/assets/AssetItem.h"
 #include "startup/assets/AssetbundleLoader.h"

@@ -1,6 +1,6 @@
 #include "startup/launch/UpdateHelperTestSupport.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "kiln/engine/ui/Button.h"
 #include "kiln/engine/ui/Text.h"
 

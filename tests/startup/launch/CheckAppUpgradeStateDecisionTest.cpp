@@ -12,7 +12,7 @@
 #include "kiln/base/Clock.h"
 #include "kiln/engine/Application.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

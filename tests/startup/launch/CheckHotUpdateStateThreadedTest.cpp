@@ -252,6 +252,30 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckHotUpdateSignatureThreaded,
                              return std::string(info.param.name);
                          });
 
+// A forged list that inflates past the gzip bound: 257 gzip members of 1 MiB
+// of zeros each, about 260 KB as served. Inflating it would fail on the bound
+// and log the list as plain text; refused on its signature, it is never read.
+class CheckHotUpdateBombThreaded : public HotUpdateServerTest,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CheckHotUpdateBombThreaded, AForgedListIsRefusedOnItsSignatureBeforeItIsInflated) {
+    AppConst::HotFilesPublicKey = HotFileTests::TestPublicKeyBase64();
+    const std::vector<uint8_t> member = HotFileTests::Gzip(std::string(1024 * 1024, '\0'));
+    std::string bomb;
+    for (int i = 0; i < 257; ++i) bomb.append(member.begin(), member.end());
+    files.Put(ListPath(), bomb);
+    if (std::string(GetParam()) == "other") SignList(HotFileTests::OtherKeyPem());
+
+    EnterCheck();
+    ASSERT_TRUE(WaitForAlert(CheckHotUpdateState::kNetAbnormalKey));
+    EXPECT_EQ(CatchLogsWith(CheckHotUpdateState::kSignatureCatchLog), 1u);
+    EXPECT_FALSE(capture.Contains(CheckHotUpdateState::kPlainListLog)) << "the list was inflated";
+    EXPECT_EQ(CatchLogsWith(CheckHotUpdateState::kRefusedListCatchLog), 0u);
+    EXPECT_TRUE(SavedList().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signatures, CheckHotUpdateBombThreaded, ::testing::Values("none", "other"));
+
 TEST_F(CheckHotUpdateThreaded, ASignatureThatFailsOnceIsFetchedAgainWithTheList) {
     AppConst::HotFilesPublicKey = HotFileTests::TestPublicKeyBase64();
     Publish({{"7", "a.ab", "a"}});

@@ -6,7 +6,7 @@
 #include "foundation/config/AppConst.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/engine/Application.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "startup/launch/HotFileTestSupport.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

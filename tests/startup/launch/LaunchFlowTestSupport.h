@@ -47,7 +47,7 @@
 #include "kiln/engine/ui/Canvas.h"
 #include "kiln/engine/ui/RectTransform.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/CatchLogRecorder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "startup/launch/UpdateHelperTestSupport.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "kiln/engine/Transform.h"
 #include "kiln/engine/ui/Button.h"
 

@@ -9,7 +9,7 @@
 #include "foundation/seams/sdk/NeutralSdkFacades.h"
 #include "foundation/seams/sdk/SdkFacades.h"
 #include "kiln/engine/Application.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "kiln/engine/ui/Button.h"
 #include "kiln/engine/ui/Text.h"
 

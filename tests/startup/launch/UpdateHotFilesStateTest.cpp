@@ -5,7 +5,7 @@
 
 #include "foundation/config/BootDbc.h"
 #include "kiln/engine/Resources.h"
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Fixture of the Lua host tests: the asset layer's fixture (clean engine,
-// scratch folders, recorders) plus the Lua host's statics reset, and helpers
+// scratch folders, recorders) plus the Lua host's statics reset (no bind
+// step installed: a suite that starts a host installs one), and helpers
 // that build Lua content into bundles the way the content build lays it
 // out: chunk "Lua/<name>.lua" as the LuaObject "Assets/Lua/<name>.lua" in the
 // bundle of its folder, proto files in "lua/module/protos.ab", the bridge's
@@ -13,9 +14,9 @@
 #include "startup/lua/LoadProtoFileUtils.h"
 #include "startup/lua/LuaChunkCodec.h"
 #include "startup/lua/LuaManager.h"
-#include "startup/lua/binding/DelegateFactory.h"
 #include "startup/lua/seams/AudioConfigs.h"
 #include "startup/lua/seams/LogPanelFont.h"
+#include "startup/lua/seams/LuaBindStep.h"
 
 #include "client/gameserver/seams/RecvCallbackRelease.h"
 #include "client/report/ReportManager.h"
@@ -75,9 +76,9 @@ protected:
         Manager::LuaManager::ResetForTests();
         LuaFramework::LoadLuaFileUtils::ResetForTests();
         Assets::Scripts::LoadProtoFileUtils::ResetForTests();
-        LuaFramework::DelegateFactory::ResetForTests();
         LuaFramework::Seams::AudioConfigs::Reset();
         LuaFramework::Seams::LogPanelFont::Reset();
+        LuaFramework::Seams::LuaBindStep::Reset();
         LuaInterface::LuaFileUtils::ResetInstance();
         LuaInterface::LuaException::ResetHook();
         LuaInterface::ResetLastMemberException();

@@ -3,7 +3,7 @@
 #include "startup/launch/UpdateHelperTestSupport.h"
 #include "startup/resources/ShellLogos.h"
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "kiln/engine/assets/PngCodec.h"
 #include "kiln/engine/ui/Text.h"
 

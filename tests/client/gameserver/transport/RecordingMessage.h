@@ -1,10 +1,10 @@
 #pragma once
-// A plain IMessageData for transport tests: a record whose Complete puts it
+// A record for transport tests: a record whose Complete puts it
 // into a thread-safe "returned" list, and a counter of records destroyed
 // without coming back, so a test sees exactly which records a transport
 // completed, dropped or still holds.
 
-#include "client/gameserver/IMessageData.h"
+#include "client/gameserver/PooledMessage.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,29 +16,21 @@
 
 namespace TransportTests {
 
-class RecordingMessage final : public Networking::IMessageData {
+class RecordingMessage final : public Manager::PooledMessage {
 public:
     RecordingMessage(std::vector<uint8_t> bytes, std::atomic<int>* destroyed)
-        : m_Buffer(std::move(bytes)), m_Size(static_cast<int32_t>(m_Buffer.size())), m_Destroyed(destroyed) {}
+        : PooledMessage(0), m_Destroyed(destroyed) {
+        set_Size(static_cast<int32_t>(bytes.size()));
+        set_Buffer(std::move(bytes));
+    }
     ~RecordingMessage() override {
         if (m_Destroyed) m_Destroyed->fetch_add(1);
     }
-
-    std::vector<uint8_t>& Buffer() override { return m_Buffer; }
-    const std::vector<uint8_t>& Buffer() const override { return m_Buffer; }
-    void set_Buffer(std::vector<uint8_t> buffer) override { m_Buffer = std::move(buffer); }
-    int32_t Size() const override { return m_Size; }
-    void set_Size(int32_t size) override { m_Size = size; }
-    const CompleteCallback& Complete() const override { return m_Complete; }
-    void set_Complete(CompleteCallback complete) override { m_Complete = std::move(complete); }
 
     // Which record this is, for order checks.
     int Id = 0;
 
 private:
-    std::vector<uint8_t> m_Buffer;
-    int32_t m_Size;
-    CompleteCallback m_Complete;
     std::atomic<int>* m_Destroyed;
 };
 

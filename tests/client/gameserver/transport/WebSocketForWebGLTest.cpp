@@ -145,6 +145,67 @@ TEST_F(WebSocketForWebGLTest, MessageHandsOnOnlyTheValidBytesAndUsesTheEvent) {
     EXPECT_EQ(socket.UnusedMessageEvents(), 0);
 }
 
+// The browser can't pause a socket: what a closed gate refuses is kept,
+// whole and in order, and goes on when resumed while the gate lets it.
+TEST_F(WebSocketForWebGLTest, AClosedGateKeepsMessagesInOrderUntilResumed) {
+    bool open = true;
+    int asked = 0;
+    ASSERT_TRUE(m_Client->SetReceiveGate([&] {
+        ++asked;
+        return open;
+    }));
+    BrowserWebSocket& socket = Open();
+    socket.RaiseMessage(Pattern(10, 1));
+    open = false;
+    const std::vector<uint8_t> big = Pattern(2 * WebSocketForWebGL::kResumePieceBytes + 5, 2);
+    socket.RaiseMessage(big);
+    socket.RaiseMessage(Pattern(3, 3));
+    open = true;
+    // Behind kept bytes a message waits too, whatever the gate says.
+    socket.RaiseMessage(Pattern(4, 4));
+    EXPECT_EQ(m_Probe.Received(), Pattern(10, 1));
+    EXPECT_EQ(m_Client->HeldBytes(), big.size() + 3 + 4);
+    EXPECT_EQ(socket.UnusedMessageEvents(), 0) << "kept bytes are copied, the browser's buffer goes back";
+
+    // Resumed, the gate asked before each piece: one piece, then closed again.
+    int allowed = 1;
+    m_Client->SetReceiveGate([&] { return allowed-- > 0; });
+    m_Client->ResumeReceive();
+    EXPECT_EQ(m_Probe.Chunks(), (std::vector<int>{10, static_cast<int>(WebSocketForWebGL::kResumePieceBytes)}));
+    // Another message while part of what is kept has gone on.
+    socket.RaiseMessage(Pattern(9, 6));
+    allowed = 100;
+    m_Client->ResumeReceive();
+    std::vector<uint8_t> expected = Pattern(10, 1);
+    for (const auto& part : {big, Pattern(3, 3), Pattern(4, 4), Pattern(9, 6)})
+        expected.insert(expected.end(), part.begin(), part.end());
+    EXPECT_EQ(m_Probe.Received(), expected);
+    EXPECT_EQ(m_Client->HeldBytes(), 0u);
+    for (int chunk : m_Probe.Chunks()) EXPECT_LE(chunk, static_cast<int>(WebSocketForWebGL::kResumePieceBytes));
+
+    // Nothing kept: messages go straight on again.
+    socket.RaiseMessage(Pattern(6, 5));
+    EXPECT_EQ(m_Probe.Chunks().back(), 6);
+    EXPECT_GT(asked, 0);
+}
+
+TEST_F(WebSocketForWebGLTest, BytesKeptForASocketNeverReachTheNextConnection) {
+    bool open = false;
+    m_Client->SetReceiveGate([&] { return open; });
+    BrowserWebSocket& first = Open();
+    first.RaiseMessage(Pattern(8, 1));
+    EXPECT_EQ(m_Client->HeldBytes(), 8u);
+    m_Client->Reconnect();
+    BrowserWebSocket* second = BrowserWebSocketHost::Last();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m_Client->HeldBytes(), 0u);
+    second->RaiseOpen();
+    open = true;
+    m_Client->ResumeReceive();
+    second->RaiseMessage(Pattern(5, 2));
+    EXPECT_EQ(m_Probe.Received(), Pattern(5, 2));
+}
+
 TEST_F(WebSocketForWebGLTest, EventsOfAReplacedSocketAreIgnored) {
     std::shared_ptr<BrowserWebSocket> old = Connect().shared_from_this();
     BrowserWebSocket& current = Connect();

@@ -1,8 +1,10 @@
 #include "AssetTestSupport.h"
+#include "support/StepFramesUntil.h"
 
 #include "kiln/engine/assets/AssetBundleWriter.h"
 #include "kiln/engine/assets/TextAsset.h"
 
+#include <chrono>
 #include <thread>
 
 using namespace KilnEngine;
@@ -22,14 +24,13 @@ protected:
     // instead of hanging.
     void StepUntilDone(const std::vector<std::shared_ptr<AssetBundleCreateRequest>>& requests) {
         constexpr int kMaxFrames = 200000;
-        for (int frame = 0; frame < kMaxFrames; ++frame) {
-            bool all = true;
-            for (const auto& r : requests) all = all && r->isDone();
-            if (all) return;
-            driver().Step();
-            std::this_thread::yield();
-        }
-        FAIL() << "requests never completed";
+        const auto allDone = [&] {
+            for (const auto& r : requests)
+                if (!r->isDone()) return false;
+            return true;
+        };
+        ASSERT_TRUE(StepFramesUntil(driver(), allDone, kMaxFrames, std::chrono::milliseconds(0)))
+            << "requests never completed";
     }
 };
 

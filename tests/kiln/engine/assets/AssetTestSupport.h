@@ -3,7 +3,7 @@
 // asset layer's statics reset, background work run inline (so completion
 // frames are exact), a scratch folder and a log capture.
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/FrameDriver.h"

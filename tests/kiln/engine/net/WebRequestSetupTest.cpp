@@ -1,4 +1,4 @@
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include "kiln/base/Exceptions.h"
 #include "kiln/engine/net/DownloadHandler.h"

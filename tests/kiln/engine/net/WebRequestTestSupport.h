@@ -5,8 +5,9 @@
 // tests step frames (with a short real pause between them, the server
 // being real) until a condition holds or a frame budget runs out.
 
-#include "kiln/engine/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/StepFramesUntil.h"
 
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/FrameDriver.h"
@@ -17,17 +18,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace KilnTests {
 
 class WebRequestTest : public ::testing::Test {
 protected:
     static constexpr int kFrameBudget = 3000;
-    static constexpr std::chrono::milliseconds kFramePause{1};
 
     WebRequestTest() {
         KilnEngine::Networking::WebRequest::ResetForTests();
@@ -43,12 +41,7 @@ protected:
 
     // Steps frames until done() or the budget is spent; true when done.
     bool StepUntil(const std::function<bool()>& done, int budget = kFrameBudget) {
-        for (int i = 0; i < budget; ++i) {
-            if (done()) return true;
-            frames.Step();
-            std::this_thread::sleep_for(kFramePause);
-        }
-        return done();
+        return StepFramesUntil(frames, done, budget);
     }
 
     // Sends and waits for the request to finish.

@@ -85,7 +85,7 @@ TEST(RecordJsonTest, MemberNamesAreWrittenExactly) {
 }
 
 TEST(RecordJsonTest, ThreeLevelUserRoundTripsEveryMember) {
-    UCenterUserPlusInfo user;
+    UCenterUserPlusInfo user{};
     user.IsTourist = true;
     user.ServiceProvider = "wechat";
     user.Token = "tok";

@@ -1,0 +1,38 @@
+#include "luabind/LuaBinder.h"
+
+#include "luabind/ModuleBindings.h"
+
+#include "kiln/base/Format.h"
+#include "kiln/engine/Debug.h"
+#include "kiln/engine/Time.h"
+
+namespace LuaFramework {
+
+const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
+    // Bases before the classes that derive from them.
+    static const std::vector<LuaModuleBinding> s_Modules = {
+        {"System", &Bindings::BindSystem},
+        {"LuaInterface", &Bindings::BindLuaInterface},
+        {"KilnEngine", &Bindings::BindKilnEngine},
+        {"", &Bindings::BindGlobal},
+        {"Saving", &Bindings::BindSaving},
+        {"Conf", &Bindings::BindConf},
+        {"Helper", &Bindings::BindHelper},
+        {"CustomSdk", &Bindings::BindCustomSdk},
+        {"Networking", &Bindings::BindNetworking},
+        {"Manager", &Bindings::BindManager},
+        {"Manager", &Bindings::BindNetworkManager},
+        {"Assets", &Bindings::BindAssets},
+        {"Launch", &Bindings::BindLaunch},
+    };
+    return s_Modules;
+}
+
+void LuaBinder::Bind(LuaInterface::LuaState& L) {
+    const double begin = KilnEngine::Time::realtimeSinceStartupAsDouble();
+    for (const LuaModuleBinding& module : Modules()) module.Register(L);
+    const float seconds = static_cast<float>(KilnEngine::Time::realtimeSinceStartupAsDouble() - begin);
+    KilnEngine::Debug::Log(System::Format(kCostLog, seconds));
+}
+
+} // namespace LuaFramework

@@ -1,0 +1,51 @@
+#pragma once
+// The delegate types of the System module, each with its Lua name
+// ("Action_string" is System.Action_string), in one list that both the
+// factory's table (DelegateTypes.cpp) and the module's constructors
+// (SystemBinding.cpp) walk, so the two never disagree. Names follow the
+// parameter types: namespaces joined by "_", arrays with "Array".
+
+#include "luabind/ValueClasses.h"
+
+#include "startup/assets/AssetItem.h"
+#include "startup/assets/AssetsManager.h"
+
+#include "client/httpdns/HttpDnsResult.h"
+#include "client/networking/HttpHelper.h"
+#include "client/networking/HttpResult.h"
+#include "client/web/KWRManager.h"
+#include "foundation/config/DevelopServersConf.h"
+
+#include "luart/LuaArray.h"
+
+#include "kiln/base/Delegate.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace LuaFramework::Bindings {
+
+// Calls visit.template operator()<D>(name) for every System delegate type D.
+template <class Visit>
+void ForEachSystemDelegateType(Visit&& visit) {
+    visit.template operator()<System::Action<>>("Action");
+    visit.template operator()<System::Action<bool>>("Action_bool");
+    visit.template operator()<System::Action<int32_t>>("Action_int");
+    visit.template operator()<System::Action<std::string>>("Action_string");
+    visit.template operator()<System::Action<std::string, bool>>("Action_string_bool");
+    visit.template operator()<System::Action<std::string, int32_t, int32_t, int32_t>>("Action_string_int_int_int");
+    visit.template operator()<Assets::AssetItem::Callback>("Action_Assets_AssetItem");
+    visit.template operator()<Assets::AssetsManager::TextureCallback>("Action_KilnEngine_Texture2D");
+    visit.template operator()<Manager::KWRManager::AssetBundleCallback>("Action_KilnEngine_AssetBundle");
+    visit.template operator()<Manager::KWRManager::AudioClipCallback>("Action_KilnEngine_AudioClip");
+    visit.template operator()<Manager::KWRManager::RequestCallback>("Action_KilnEngine_Networking_WebRequest");
+    visit.template operator()<Networking::HttpHelper::HttpCallback>("Action_Networking_HttpResult");
+    visit.template operator()<CustomSdk::HttpDnsResultCallback>("Action_CustomSdk_HttpDnsResult");
+    visit.template operator()<Networking::HttpHelper::HttpDnsResultsCallback>("Action_CustomSdk_HttpDnsResultArray");
+    visit.template operator()<System::Action<std::shared_ptr<Conf::DevelopServersConf>>>(
+        "Action_Conf_DevelopServersConf");
+    visit.template operator()<System::Func<bool>>("Func_bool");
+}
+
+} // namespace LuaFramework::Bindings

@@ -1,0 +1,288 @@
+#include "BindingTestSupport.h"
+
+#include "startup/lua/LuaUtil.h"
+#include "luabind/SystemDelegateTypes.h"
+
+#include "luabind/ByteBufferViewStack.h"
+
+#include "client/gameserver/OnRecvDelegate.h"
+#include "client/httpdns/HttpDnsResult.h"
+#include "client/httpdns/IHttpDnsService.h"
+#include "client/networking/HttpResult.h"
+#include "foundation/config/DevelopServersConf.h"
+
+#include "kiln/engine/Object.h"
+#include "kiln/engine/assets/TextAsset.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace BindingTests;
+using ::testing::HasSubstr;
+
+namespace {
+
+// A delegate type's case: the Lua function records what it was called with
+// in the global `seen`; `invoke` reads the function at idx as the type,
+// calls it with sample arguments and releases it, returning how many Lua
+// entries LuaUtil.Dispose let go of.
+struct DelegateCase {
+    const char* luaName;
+    const char* function;
+    std::function<int(lua_State*, int)> invoke;
+    const char* expected;
+};
+
+template <class D, class... A>
+std::function<int(lua_State*, int)> Invoke(A... args) {
+    return [=](lua_State* L, int idx) {
+        D made = LuaInterface::LuaCheck<D>(L, idx);
+        made(args...);
+        return LuaFramework::LuaUtil::Dispose(made);
+    };
+}
+
+// A function type: its result is recorded too.
+template <class D, class... A>
+std::function<int(lua_State*, int)> InvokeFunc(A... args) {
+    return [=](lua_State* L, int idx) {
+        D made = LuaInterface::LuaCheck<D>(L, idx);
+        const auto result = made(args...);
+        lua_pushstring(L, (std::string("returned ") + (result ? "true" : "false")).c_str());
+        lua_setglobal(L, "returned");
+        return LuaFramework::LuaUtil::Dispose(made);
+    };
+}
+
+const uint8_t kPayload[] = {'p', 'a', 'y'};
+
+Networking::HttpResult SampleResult() {
+    Networking::HttpResult result;
+    result.OK = true;
+    result.Text = "body";
+    result.StatusCode = 200;
+    return result;
+}
+
+std::shared_ptr<CustomSdk::HttpDnsResult> DnsResult(const std::string& host) {
+    auto result = std::make_shared<CustomSdk::HttpDnsResult>();
+    result->Host = host;
+    result->Ips = {"10.0.0.1"};
+    return result;
+}
+
+std::vector<DelegateCase> Cases() {
+    using Assets::AssetItem;
+    using Assets::AssetsManager;
+    auto item = std::make_shared<AssetItem>();
+    item->set_assetPath("ui/icons.ab");
+    auto conf = std::make_shared<Conf::DevelopServersConf>();
+    conf->servers = Conf::DevelopServersConf::ServerList{std::make_shared<Conf::DevelopServer>()};
+    return {
+        {"System.Action", "function() seen = 'called' end", Invoke<System::Action<>>(), "called"},
+        {"System.Action_bool", "function(b) seen = tostring(b) end", Invoke<System::Action<bool>>(true), "true"},
+        {"System.Action_int", "function(n) seen = n * 2 end", Invoke<System::Action<int32_t>>(21), "42"},
+        {"System.Func_bool", "function() seen = 'asked' return true end", InvokeFunc<System::Func<bool>>(), "asked"},
+        {"Manager.NetworkManager.OnRecvDelegate",
+         "function(s, chk, op, err, payload) seen = table.concat({s, chk, op, err, payload}, ' ') end",
+         Invoke<Manager::OnRecvDelegate>(2, uint8_t{7}, 1001, 0, Networking::ByteBufferView{kPayload, 3}),
+         "2 7 1001 0 pay"},
+        {"System.Action_string", "function(s) seen = s end", Invoke<System::Action<std::string>>(std::string("hi")),
+         "hi"},
+        {"System.Action_string_bool", "function(s, b) seen = s .. ' ' .. tostring(b) end",
+         Invoke<System::Action<std::string, bool>>(std::string("p"), false), "p false"},
+        {"System.Action_string_int_int_int", "function(s, a, b, c) seen = table.concat({s, a, b, c}, ' ') end",
+         Invoke<System::Action<std::string, int32_t, int32_t, int32_t>>(std::string("u"), 1, 2, 3), "u 1 2 3"},
+        {"System.Action_Assets_AssetItem", "function(i) seen = i.assetPath end", Invoke<AssetItem::Callback>(item),
+         "ui/icons.ab"},
+        {"System.Action_KilnEngine_Texture2D", "function(t) seen = tostring(t) end",
+         Invoke<AssetsManager::TextureCallback>(KilnEngine::Ref<KilnEngine::Texture2D>()), "nil"},
+        {"System.Action_KilnEngine_AssetBundle", "function(b) seen = tostring(b) end",
+         Invoke<Manager::KWRManager::AssetBundleCallback>(KilnEngine::Ref<KilnEngine::AssetBundle>()), "nil"},
+        {"System.Action_KilnEngine_AudioClip", "function(c) seen = tostring(c) end",
+         Invoke<Manager::KWRManager::AudioClipCallback>(KilnEngine::Ref<KilnEngine::AudioClip>()), "nil"},
+        {"System.Action_KilnEngine_Networking_WebRequest", "function(r) seen = tostring(r) end",
+         Invoke<Manager::KWRManager::RequestCallback>(std::shared_ptr<KilnEngine::Networking::WebRequest>()), "nil"},
+        {"System.Action_Networking_HttpResult", "function(r) seen = r.Text .. ' ' .. r.StatusCode .. ' ' .. tostring(r.OK) end",
+         Invoke<Networking::HttpHelper::HttpCallback>(SampleResult()), "body 200 true"},
+        {"System.Action_CustomSdk_HttpDnsResult", "function(r) seen = r.Host .. ' ' .. r.Ips[0] end",
+         Invoke<CustomSdk::HttpDnsResultCallback>(DnsResult("h")), "h 10.0.0.1"},
+        {"System.Action_CustomSdk_HttpDnsResultArray", "function(a) seen = a.Length .. ' ' .. a[1].Host end",
+         Invoke<Networking::HttpHelper::HttpDnsResultsCallback>(
+             std::vector<std::shared_ptr<CustomSdk::HttpDnsResult>>{DnsResult("h0"), DnsResult("h1")}),
+         "2 h1"},
+        {"System.Action_Conf_DevelopServersConf", "function(c) seen = c.servers.Length end",
+         Invoke<System::Action<std::shared_ptr<Conf::DevelopServersConf>>>(conf), "1"},
+        {"Assets.AssetsManager.AsyncLoadedDelegate", "function(o) seen = tostring(o ~= nil) end",
+         Invoke<AssetsManager::AsyncLoadedDelegate>(
+             KilnEngine::Ref<KilnEngine::Object>(KilnEngine::Object::Create<KilnEngine::TextAsset>("t"))),
+         "true"},
+        {"Assets.AssetsManager.AsyncLoadAllDelegate", "function(a) seen = a.Length end",
+         Invoke<AssetsManager::AsyncLoadAllDelegate>(std::vector<KilnEngine::Ref<KilnEngine::Object>>(3)), "3"},
+    };
+}
+
+class DelegateTypes : public BindingTest {};
+
+} // namespace
+
+TEST_F(DelegateTypes, ALuaFunctionAsEachTypeIsCalledWithItsArgumentsAndLuaUtilReleasesIt) {
+    const std::vector<DelegateCase> cases = Cases();
+    // Every registered type has its case.
+    for (const std::string& name : LuaFramework::DelegateFactory::RegisteredNames()) {
+        EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [&](const DelegateCase& c) { return name == c.luaName; }))
+            << name << " has no case";
+    }
+    for (const DelegateCase& c : cases) {
+        SCOPED_TRACE(c.luaName);
+        ASSERT_EQ(Run(std::string("seen = nil fn = ") + c.function), "");
+        state->Collect();
+        const size_t before = state->LiveReferenceCount();
+        lua_getglobal(L, "fn");
+        int released = 0;
+        try {
+            released = c.invoke(L, lua_gettop(L));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        lua_pop(L, 1);
+        EXPECT_EQ(Result("return seen"), c.expected);
+        EXPECT_EQ(released, 1);
+        if (std::string(c.luaName) == "System.Func_bool") {
+            EXPECT_EQ(Result("return returned"), "returned true");
+        }
+        state->Collect();
+        EXPECT_EQ(state->LiveReferenceCount(), before) << "the function's reference is let go of";
+    }
+}
+
+TEST_F(DelegateTypes, EachTypeHasAConstructorThatMakesACallableDelegate) {
+    for (const std::string& name : LuaFramework::DelegateFactory::RegisteredNames()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Result("local d = " + name + "(function() end) return type(d)"), "userdata");
+        EXPECT_THAT(Run(name + "('not a function')"), HasSubstr("function expected"));
+    }
+    // The constructor's delegate is called from Lua and from C++ alike.
+    ASSERT_EQ(Run("seen = nil d = System.Action_string_bool(function(self, s, b) seen = self.tag .. s .. tostring(b) end,"
+                  " {tag = 'T'}) d('x', true)"),
+              "");
+    EXPECT_EQ(Result("return seen"), "Txtrue");
+    Global<System::Action<std::string, bool>>("d")("y", false);
+    EXPECT_EQ(Result("return seen"), "Tyfalse");
+}
+
+TEST_F(DelegateTypes, ALuaErrorInTheCallbackComesBackFromTheInvocation) {
+    ASSERT_EQ(Run("fn = function(s) error('callback broke: ' .. s) end"), "");
+    auto callback = Global<System::Action<std::string>>("fn");
+    try {
+        callback("x");
+        ADD_FAILURE() << "no error";
+    } catch (const LuaInterface::LuaException& e) {
+        EXPECT_THAT(e.Message(), HasSubstr("callback broke: x"));
+    }
+    EXPECT_EQ(LuaFramework::LuaUtil::Dispose(callback), 1);
+}
+
+namespace {
+// Answers every resolution inside the call, as a cache hit does.
+class InlineDns : public CustomSdk::IHttpDnsService {
+public:
+    std::vector<std::string> asked;
+    std::vector<bool> forced;
+    int32_t TimeoutMillis() const override { return 0; }
+    void set_TimeoutMillis(int32_t) override {}
+    std::string GetSessionId() override { return {}; }
+    void Init(const std::string&, const std::string&) override {}
+    void ResolveIps(const std::string& host, CustomSdk::HttpDnsResultCallback callback, bool isForced) override {
+        asked.push_back(host);
+        forced.push_back(isForced);
+        auto result = std::make_shared<CustomSdk::HttpDnsResult>();
+        result->OK = true;
+        result->Host = host;
+        result->Ips = {"127.0.0.1"};
+        callback(result);
+    }
+    void ResolveIpv6s(const std::string&, CustomSdk::HttpDnsResultCallback, bool) override {}
+    void SetAuthCurrentTime(int64_t) override {}
+    void SetCachedIpEnabled(bool) override {}
+    void SetCachedIpEnabled(bool, bool) override {}
+    void SetDegradationFilter(const std::vector<std::string>&) override {}
+    void SetExpiredIpEnabled(bool) override {}
+    void SetHttpsRequestEnabled(bool) override {}
+    void SetIPProbeList(const std::vector<std::string>&) override {}
+    void SetLogEnabled(bool) override {}
+    void SetLogger(CustomSdk::HttpDnsLogCallback) override {}
+    void SetPreResolveAfterNetworkChanged(bool) override {}
+    void SetPreResolveHosts(const std::vector<std::string>&) override {}
+    void SetPreResolveHosts(const std::vector<std::string>&, int32_t) override {}
+    void SetRegion(const std::string&) override {}
+    void SetReportFilter(const std::vector<std::string>&) override {}
+    void SetTimeoutInterval(int32_t) override {}
+    void OnDestroy() override {}
+    void OnFrame() override {}
+    void OnPause() override {}
+    void OnResume() override {}
+};
+} // namespace
+
+TEST_F(DelegateTypes, RegisteredMembersCallTheScriptsFunctions) {
+    auto dns = std::make_shared<InlineDns>();
+    Networking::HttpHelper::SetHttpDnsService(dns);
+    ASSERT_EQ(Run(R"(
+        got = {}
+        local H = Networking.HttpHelper
+        H.ResolveHost("a.example", function(r) got[#got + 1] = r.Host .. "=" .. r.Ips[0] end)
+        H.ResolveUrl("http://b.example/x", function(r) got[#got + 1] = r.Host end, true)
+        H.ResolveUrls({"http://c.example/", "http://d.example/"}, function(all) got[#got + 1] = all.Length end)
+    )"),
+              "");
+    EXPECT_EQ(Result("return table.concat(got, ',')"), "a.example=127.0.0.1,b.example,2");
+    EXPECT_EQ(dns->forced, (std::vector<bool>{false, true, false, false})) << "isForced may be left out";
+
+    // A static callback: set, called by the launcher, replaced, cleared.
+    ASSERT_EQ(Run("advice = 0 Launch.UpdateHelper.OnHealthAdvicePlayFinish = function() advice = advice + 1 end"), "");
+    Launch::UpdateHelper::SetHealthAdvicePlayFinish();
+    EXPECT_EQ(Result("return advice"), "1");
+    EXPECT_TRUE(Launch::UpdateHelper::isHealthAdvicePlayFinish());
+    state->Collect();
+    const size_t held = state->LiveReferenceCount();
+    ASSERT_EQ(Run("Launch.UpdateHelper.OnHealthAdvicePlayFinish = function() advice = advice + 10 end"), "");
+    state->Collect();
+    EXPECT_EQ(state->LiveReferenceCount(), held) << "the replaced function is let go of";
+    Launch::UpdateHelper::SetHealthAdvicePlayFinish();
+    EXPECT_EQ(Result("return advice"), "11");
+    ASSERT_EQ(Run("Launch.UpdateHelper.OnHealthAdvicePlayFinish = nil"), "");
+    state->Collect();
+    EXPECT_LT(state->LiveReferenceCount(), held);
+    EXPECT_FALSE(Launch::UpdateHelper::OnHealthAdvicePlayFinish());
+}
+
+TEST_F(DelegateTypes, AReplacedStaticCallbackLetsGoOfItsFunction) {
+    ASSERT_EQ(Run("Assets.AssetsManager.OnAssetDownloadFailed = function() failed = true end"), "");
+    state->Collect();
+    const size_t held = state->LiveReferenceCount();
+    ASSERT_EQ(Run("Assets.AssetsManager.OnAssetDownloadFailed = function() failed = 'again' end"), "");
+    state->Collect();
+    EXPECT_EQ(state->LiveReferenceCount(), held);
+    Assets::AssetsManager::OnAssetDownloadFailed();
+    EXPECT_EQ(Result("return failed"), "again");
+    Assets::AssetsManager::OnAssetDownloadFailed = nullptr;
+}
+
+TEST_F(DelegateTypes, WritingBackTheCallbackThatWasReadKeepsItWorking) {
+    ASSERT_EQ(Run("calls = 0 Launch.UpdateHelper.OnHealthAdvicePlayFinish = function() calls = calls + 1 end "
+                  "Launch.UpdateHelper.OnHealthAdvicePlayFinish = Launch.UpdateHelper.OnHealthAdvicePlayFinish "
+                  "Assets.AssetsManager.onMemoryOverThreshold = function() calls = calls + 10 end "
+                  "Assets.AssetsManager.onMemoryOverThreshold = Assets.AssetsManager.onMemoryOverThreshold"),
+              "");
+    state->Collect();
+    Launch::UpdateHelper::SetHealthAdvicePlayFinish();
+    Assets::AssetsManager::onMemoryOverThreshold();
+    EXPECT_EQ(Result("return calls"), "11");
+    Assets::AssetsManager::onMemoryOverThreshold = nullptr;
+}
