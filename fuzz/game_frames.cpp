@@ -50,6 +50,7 @@ constexpr size_t kLongChunkUnit = 64;
 // The fake main thread takes the queue after this many chunks (and whenever
 // a lending transport finds no room).
 constexpr size_t kChunksPerStep = 3;
+constexpr uint64_t kLinkGeneration = 1;
 
 struct Frame {
     uint8_t chkCode = 0;
@@ -113,6 +114,7 @@ void Take(Manager::NetworkLink& link, Delivered& delivered) {
     Manager::RecvQueue::Records records;
     link.Queue()->TakeAll(records);
     for (const auto& data : records) {
+        Fuzz::Check(link.Owns(*data), "a record carries its link's number");
         const std::vector<uint8_t>& buffer = data->Buffer();
         const auto size = static_cast<size_t>(data->Size());
         Fuzz::Check(data->Size() >= 0 && size <= buffer.size(), "a record's size lies within its buffer");
@@ -262,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RunLegacy(*channel, stream);
         return 0;
     }
-    Manager::NetworkLink link(channel, std::make_shared<Manager::RecvQueue>());
+    Manager::NetworkLink link(channel, std::make_shared<Manager::RecvQueue>(), kLinkGeneration);
     FakeTransport transport(link, (flags & kLendFlag) != 0);
     const int32_t maxLength = channel->MaxFrameLength();
     if ((flags & kReconnectFlag) != 0) {

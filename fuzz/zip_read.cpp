@@ -45,7 +45,7 @@ void ExtractAsTheUnzippersDo(const std::vector<uint8_t>& bytes, const std::strin
             Zipping::ExtractTarget::EnsureFolder(Zipping::ExtractTarget::Resolve(destination, name));
             continue;
         }
-        const std::string target = Zipping::ExtractTarget::ResolveFile(destination, name);
+        const std::string target = Zipping::ExtractTarget::Resolve(destination, name);
         Zipping::ExtractTarget::EnsureFolder(Zipping::ExtractTarget::ParentOf(target));
         handle.ExtractEntry(i, target, buffer, nullptr);
     }
