@@ -4,7 +4,10 @@
 // review and test mode), the application-upgrade record and the boot file.
 // A record that reads must write and read back to itself, as the saved
 // copies are read at the next start. The boot file's reader may only fail
-// with System exceptions, the ones kiln-client turns into a message.
+// with System exceptions, the ones kiln-client turns into a message. Under
+// them all, the client's linear JSON parse must give what nlohmann's own
+// ordered parse gives: the same value in the same member order, or the same
+// error for bad text.
 
 #include "FuzzSupport.h"
 
@@ -14,15 +17,51 @@
 #include "foundation/helper/Util.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/Json.h"
+#include "kiln/base/JsonOrderedParse.h"
 #include "startup/launch/AppUpgradeInfo.h"
 #include "startup/launch/states/CheckAppUpgradeState.h"
 #include "startup/launch/states/ReqPrimaryConfState.h"
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
+
+// The parse's outcome: its value, or the text of its nlohmann error.
+struct Parsed {
+    std::optional<nlohmann::ordered_json> value;
+    std::string error;
+};
+
+template <class Parse>
+Parsed ParseWith(Parse parse) {
+    Parsed parsed;
+    try {
+        parsed.value = parse();
+    } catch (const nlohmann::json::exception& error) {
+        parsed.error = error.what();
+    }
+    return parsed;
+}
+
+// The inputs are small, so nlohmann's parse, quadratic in an object's keys,
+// is a fair reference.
+void CheckOrderedParse(std::string_view text) {
+    const Parsed linear = ParseWith([&] { return System::Json::ParseOrdered(text); });
+    const Parsed reference = ParseWith([&] { return nlohmann::ordered_json::parse(text); });
+    Fuzz::Check(linear.value.has_value() == reference.value.has_value(), "the linear parse accepts what nlohmann does");
+    if (reference.value) {
+        // ordered_json compares objects member by member, in order; the
+        // texts tell number kinds apart (2 and 2.0) as well.
+        Fuzz::Check(*linear.value == *reference.value, "the linear parse gives nlohmann's value, in member order");
+        Fuzz::Check(linear.value->dump() == reference.value->dump(), "the linear parse keeps nlohmann's number kinds");
+    } else {
+        Fuzz::Check(linear.error == reference.error, "the linear parse fails with nlohmann's error");
+    }
+}
 
 template <class T>
 void CheckRoundTrip(const T& record, std::string_view what) {
@@ -72,6 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = Fuzz::AsText(data, size);
+    CheckOrderedParse(text);
     ReadVersionRecord(text);
     ReadPrimaryConfiguration(text);
     if (const std::optional<Launch::AppUpgradeInfo> upgrade = Launch::AppUpgradeInfo::Parse(text))
