@@ -114,6 +114,11 @@ printf '{"test_mode": true, "whitelist": ["a", "b"], "noticeType": 2, "hot_ver":
 printf '{"branch": "master", "region_id": 7, "local_configs": [null, {"region_id": 7}], "webglPlatform": 1}' > "$out/boot-local.json"
 printf '{}' > "$out/empty-object.json"
 printf '[{}, {"region_id": "1"}]' > "$out/wrong-type.json"
+# Objects past the size at which the JSON parse indexes their keys, with keys
+# repeated before and after that point.
+many_keys() { local i; for ((i = 0; i < $1; i++)); do printf '"k%d": %d, ' "$i" "$i"; done; }
+printf '{%s"k3": "again", "inner": {%s"k20": [1.5], "k0": null}, "k30": {}}' "$(many_keys 32)" "$(many_keys 24)" \
+  > "$out/many-keys.json"
 
 # ---- bundle_archive and zip_read: the packed bundles are zip archives ----
 bundles="$(target_dir bundle_archive)"
