@@ -29,9 +29,17 @@ void CoroutineManager::DelayCall(System::Action<std::any> action, float delay, s
     StartCoroutine(_DelayCall(std::move(action), std::move(o), delay));
 }
 
-Routine CoroutineManager::_DelayCall(System::Action<std::any> callback, std::any o, float delay) {
+namespace {
+// A lambda, not a function: clang 14 can't build static or free coroutines
+// with its function type check (-fsanitize=function) and coverage on.
+constexpr auto kDelayedCall = [](System::Action<std::any> callback, std::any o, float delay) -> Routine {
     co_await KilnEngine::WaitForSeconds{delay};
     if (callback) callback(o);
+};
+} // namespace
+
+Routine CoroutineManager::_DelayCall(System::Action<std::any> callback, std::any o, float delay) {
+    return kDelayedCall(std::move(callback), std::move(o), delay);
 }
 
 void CoroutineManager::ResetForTests() {

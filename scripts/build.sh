@@ -34,11 +34,5 @@ else
   options+=(-DKILN_BUILD_TESTS=ON -DKILN_BUILD_BENCH="$bench")
 fi
 cmake -S . -B "$dir" -G Ninja "${options[@]}" >&2
-# One compile job per core, but no more than memory allows (the Boost.Beast
-# translation units take about 2 GiB each under the sanitizers).
-jobs=$(nproc)
-mem_jobs=$(awk '/MemAvailable/ { print int($2 / (2 * 1024 * 1024)) }' /proc/meminfo)
-[ "${mem_jobs:-0}" -ge 1 ] || mem_jobs=1
-[ "$mem_jobs" -lt "$jobs" ] && jobs=$mem_jobs
-cmake --build "$dir" -j "$jobs" "${targets[@]}" >&2
+cmake --build "$dir" -j "$(./scripts/build-jobs.sh)" "${targets[@]}" >&2
 echo "$dir"

@@ -11,6 +11,9 @@ PACKAGES=(
   libboost-dev libcpp-httplib-dev libpcre2-dev libprotobuf-dev libprotoc-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libturbojpeg0-dev fonts-dejavu-core fonts-wqy-microhei
+  # clang (the tree builds with it too; the fuzz targets need it) with libFuzzer and the
+  # sanitizers' run time, and llvm-symbolizer for their stack traces
+  clang libclang-rt-dev llvm
   zbar-tools curl aria2 openssl
   # The tests read the screen view's PNG and JPEG output back with these.
   imagemagick libjpeg-turbo-progs

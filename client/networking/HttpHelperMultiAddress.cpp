@@ -117,7 +117,10 @@ void HttpHelper::GetTextByIps(const std::vector<std::string>& urls, HttpCallback
     auto state = std::make_shared<FirstSuccess>();
     state->pending = static_cast<int64_t>(hosts.size());
     state->callback = std::move(callback);
-    for (const auto& [index, host] : hosts) {
+    // Plain variables: the lambda below captures them, which clang 14 refuses for structured bindings.
+    for (const auto& entry : hosts) {
+        const int32_t index = entry.first;
+        const std::string& host = entry.second;
         const std::string url = urls[static_cast<size_t>(index)];
         ResolveHost(
             host,

@@ -101,7 +101,9 @@ public:
 
 private:
     void Launch(std::shared_ptr<Operation> operation);
-    static KilnEngine::Routine Run(std::shared_ptr<Operation> operation);
+    // A member, not static: clang 14 can't build static or free coroutines with
+    // its function type check (-fsanitize=function) and coverage on.
+    KilnEngine::Routine Run(std::shared_ptr<Operation> operation);
 };
 
 } // namespace Manager

@@ -12,7 +12,6 @@ constexpr int64_t kSecondsPerMinute = 60;
 constexpr int64_t kSecondsPerHour = 3600;
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kMillisPerDay = kSecondsPerDay * kMillisPerSecond;
-constexpr int64_t kHoursPerDay = 24;
 constexpr int64_t kHoursPerHalfDay = 12;
 constexpr int kMaxFractionDigits = 7;
 constexpr int kMaxDayDigits = 8;

@@ -105,7 +105,7 @@ constexpr NullPolicy RecordNullPolicy() {
 #define KILN_JSON_SCHEMA(Type, Policy, ...)                                                \
     template <>                                                                            \
     struct System::Json::Schema<Type> {                                                    \
-        static constexpr const char* Name = #Type;                                         \
+        [[maybe_unused]] static constexpr const char* Name = #Type;                        \
         static constexpr auto NullPolicy = ::System::Json::NullPolicy::Policy;             \
         static auto Fields() {                                                             \
             using ::System::Json::Field;                                                   \

@@ -40,13 +40,9 @@ void Deliver(const UpgradeInfoFetch::Callback& done, const UpgradeInfoAnswer& an
     }
 }
 
-} // namespace
-
-KilnEngine::Coroutine UpgradeInfoFetch::Start(std::string url, Callback done) {
-    return CoroutineManager::StartCoroutine(Run(std::move(url), std::move(done)));
-}
-
-KilnEngine::Routine UpgradeInfoFetch::Run(std::string url, Callback done) {
+// A lambda, not a function: clang 14 can't build static or free coroutines
+// with its function type check (-fsanitize=function) and coverage on.
+constexpr auto kFetch = [](std::string url, UpgradeInfoFetch::Callback done) -> KilnEngine::Routine {
     UpgradeInfoAnswer answer;
     while (true) {
         ++answer.attempts;
@@ -54,7 +50,7 @@ KilnEngine::Routine UpgradeInfoFetch::Run(std::string url, Callback done) {
         std::shared_ptr<WebRequest> request = Send(url, error);
         if (request) {
             while (!request->isDone()) co_await KilnEngine::NextFrame{};
-            if (request->responseCode() == kNotFoundStatus) {
+            if (request->responseCode() == UpgradeInfoFetch::kNotFoundStatus) {
                 answer.kind = UpgradeInfoAnswer::Kind::NotFound;
                 Deliver(done, answer);
                 co_return;
@@ -68,14 +64,24 @@ KilnEngine::Routine UpgradeInfoFetch::Run(std::string url, Callback done) {
             error = request->error();
         }
         answer.error = error;
-        if (answer.attempts >= kMaxAttempts) {
+        if (answer.attempts >= UpgradeInfoFetch::kMaxAttempts) {
             answer.kind = UpgradeInfoAnswer::Kind::Failed;
             Deliver(done, answer);
             co_return;
         }
         request.reset();
-        co_await KilnEngine::WaitForSeconds{kRetryIntervalSeconds};
+        co_await KilnEngine::WaitForSeconds{UpgradeInfoFetch::kRetryIntervalSeconds};
     }
+};
+
+} // namespace
+
+KilnEngine::Coroutine UpgradeInfoFetch::Start(std::string url, Callback done) {
+    return CoroutineManager::StartCoroutine(Run(std::move(url), std::move(done)));
+}
+
+KilnEngine::Routine UpgradeInfoFetch::Run(std::string url, Callback done) {
+    return kFetch(std::move(url), std::move(done));
 }
 
 } // namespace Launch

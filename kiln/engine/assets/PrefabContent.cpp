@@ -277,7 +277,10 @@ PrefabContent PrefabContent::Parse(std::string_view text, const std::string& pre
         PrefabComponentData& part = content.m_Objects[item.objectIndex].components[item.componentIndex];
         const SerializedComponentType& type = *part.type;
         const SerializedField* first = type.fields().data();
-        for (const auto& [fieldName, value] : item.fields->items()) {
+        // Plain variables, not a structured binding: the lambda below captures them, which clang 14 refuses.
+        for (const auto& member : item.fields->items()) {
+            const std::string& fieldName = member.key();
+            const auto& value = member.value();
             const SerializedField* field = type.FindField(fieldName);
             if (!field) {
                 unknownFields.insert(type.name() + "." + fieldName);

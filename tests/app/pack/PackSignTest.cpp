@@ -90,7 +90,9 @@ TEST_F(PackSignTest, BadKeyFilesStopTheBuildBeforeAnythingIsWritten) {
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
     PEM_write_bio_PrivateKey(bio.get(), x25519.get(), nullptr, nullptr, 0, nullptr, nullptr);
     char* data = nullptr;
-    const std::string x25519Pem(data, static_cast<size_t>(BIO_get_mem_data(bio.get(), &data)));
+    // The length first: the order in which arguments are evaluated differs between compilers.
+    const auto length = static_cast<size_t>(BIO_get_mem_data(bio.get(), &data));
+    const std::string x25519Pem(data, length);
 
     const std::pair<std::string, std::string> cases[] = {
         {"not a key", "holds no unencrypted Ed25519 private key"},

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 
 namespace {
 
@@ -33,7 +32,6 @@ struct ResetCase {
     std::vector<int> regions; // empty: no list at all
     int requested;
     int applied; // region of the applied configuration; 0: nothing applied
-    friend std::ostream& operator<<(std::ostream& out, const ResetCase& c) { return out << c.name; }
 };
 
 TEST_F(AppConstTest, ResetRemoteConfChoosesTheRegionsConfiguration) {

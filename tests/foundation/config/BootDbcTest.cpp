@@ -2,7 +2,6 @@
 
 #include "foundation/config/BootDbc.h"
 
-#include <ostream>
 
 namespace {
 
@@ -25,7 +24,6 @@ struct LangCase {
     bool abroad;
     const char* key;
     const char* expected;
-    friend std::ostream& operator<<(std::ostream& out, const LangCase& c) { return out << c.name; }
 };
 
 TEST_F(BootDbcTest, LanguageFallsBackFromTheSavedCodeToItsPrefixToTheDefault) {

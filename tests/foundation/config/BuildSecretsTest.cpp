@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 
 namespace {
 
@@ -25,7 +24,6 @@ struct BadCase {
     const char* name;
     BundleKeySettings settings;
     const char* field;
-    friend std::ostream& operator<<(std::ostream& out, const BadCase& c) { return out << c.name; }
 };
 
 TEST_F(BuildSecretsTest, SettingsOfTheWrongFormAreRefusedWithoutShowingThem) {

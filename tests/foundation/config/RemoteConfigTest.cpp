@@ -4,7 +4,6 @@
 #include "kiln/base/Json.h"
 
 #include <functional>
-#include <ostream>
 
 namespace {
 
@@ -17,7 +16,6 @@ struct ApplyCase {
     bool editor;
     std::function<void(RemoteConfig&)> prepare;
     bool payMode, sdkMode, developMode, httpDnsMode;
-    friend std::ostream& operator<<(std::ostream& out, const ApplyCase& c) { return out << c.name; }
 };
 
 TEST_F(RemoteConfigTest, ModeRulesDependOnSdkModeAndTheEditor) {

@@ -3,7 +3,6 @@
 #include "foundation/config/RemoteVersion.h"
 #include "kiln/base/Json.h"
 
-#include <ostream>
 
 namespace {
 
@@ -18,7 +17,6 @@ struct WhitelistCase {
     std::vector<std::string> whitelist;
     std::optional<std::string> sdkId;
     bool testing;
-    friend std::ostream& operator<<(std::ostream& out, const WhitelistCase& c) { return out << c.name; }
 };
 
 TEST_F(RemoteVersionTest, WhitelistTestingMatchesOneOfTheDeviceIds) {

@@ -2,7 +2,6 @@
 
 #include "foundation/config/RuntimeChannelInfo.h"
 
-#include <ostream>
 
 namespace {
 
@@ -28,7 +27,6 @@ struct FallbackCase {
     const char* content; // null: no file
     KilnEngine::RuntimePlatform platform;
     const char* channel;
-    friend std::ostream& operator<<(std::ostream& out, const FallbackCase& c) { return out << c.name; }
 };
 
 TEST_F(RuntimeChannelInfoTest, AnUnreadableFileGivesThePlatformsFallback) {

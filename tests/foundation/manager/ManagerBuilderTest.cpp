@@ -28,10 +28,7 @@ public:
 class NeedsArgument : public MonoBehaviour {
 public:
     static constexpr const char* TypeName = "Tests.NeedsArgument";
-    explicit NeedsArgument(int value) : m_Value(value) {}
-
-private:
-    int m_Value;
+    explicit NeedsArgument(int) {}
 };
 
 class ManagerBuilderTest : public FoundationTests::ManagerTest {

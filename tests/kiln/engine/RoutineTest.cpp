@@ -47,13 +47,24 @@ Routine Forever(HookLog* log) {
     }
 }
 
-Routine Timed(HookLog* log, bool realtime, float seconds) {
+// One wait kind per routine: clang 14 crashes at -O2 splitting a coroutine
+// that awaits either of two awaiter types in an if/else.
+void LogWaited(HookLog* log) { log->Add("waited@" + std::to_string(Time::frameCount())); }
+
+Routine TimedScaled(HookLog* log, float seconds) {
     FrameGuard guard;
-    if (realtime)
-        co_await WaitForSecondsRealtime{seconds};
-    else
-        co_await WaitForSeconds{seconds};
-    log->Add("waited@" + std::to_string(Time::frameCount()));
+    co_await WaitForSeconds{seconds};
+    LogWaited(log);
+}
+
+Routine TimedRealtime(HookLog* log, float seconds) {
+    FrameGuard guard;
+    co_await WaitForSecondsRealtime{seconds};
+    LogWaited(log);
+}
+
+Routine Timed(HookLog* log, bool realtime, float seconds) {
+    return realtime ? TimedRealtime(log, seconds) : TimedScaled(log, seconds);
 }
 
 Routine Inner(HookLog* log) {
