@@ -187,16 +187,14 @@ void VertexHelper::AddQuads(std::span<const UIVertex> quads, float scale, const 
     Vector3* positions = out.positions.data() + start;
     Color32* colors = out.colors.data() + start;
     Vector4* uv0 = out.uv0.data() + start;
+    // An optional stream is written only once some vertex leaves its default
+    // (checked in the same pass: each vertex is read once).
+    uint32_t uv1 = 0, uv2 = 0, uv3 = 0, normals = 0, tangents = 0;
     for (size_t i = 0; i < count; ++i) {
         const UIVertex& v = quads[i];
         positions[i] = Vector3(v.position.x * scale + offset.x, v.position.y * scale + offset.y, v.position.z * scale);
         colors[i] = v.color;
         uv0[i] = v.uv0;
-    }
-    // An optional stream is written only once some vertex leaves its default.
-    uint32_t uv1 = 0, uv2 = 0, uv3 = 0, normals = 0, tangents = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const UIVertex& v = quads[i];
         uv1 |= S::Diff(v.uv1, S::kDefaultUV);
         uv2 |= S::Diff(v.uv2, S::kDefaultUV);
         uv3 |= S::Diff(v.uv3, S::kDefaultUV);
