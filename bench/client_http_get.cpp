@@ -127,11 +127,19 @@ void Send(Form form, const std::string& url, const Networking::HttpHelper::HttpC
         Networking::HttpHelper::GetTextByIp(url, kServiceHost, "127.0.0.1", callback, kTimeoutMillis, kTimeoutMillis);
 }
 
+// The first failure's text, shown beside the figures.
+std::string& FirstFailure() {
+    static std::string s_First;
+    return s_First;
+}
+
 // One batch of every URL through HttpHelper; false when it stalled.
 bool FetchAll(BenchEngine& engine, Form form, const std::vector<std::string>& urls, int64_t& failures) {
     int done = 0;
     auto callback = [&](const Networking::HttpResult& result) {
-        if (!result.OK) ++failures;
+        if (!result.OK) {
+            if (failures++ == 0 && FirstFailure().empty()) FirstFailure() = result.Err;
+        }
         ++done;
     };
     for (const std::string& url : urls) Send(form, url, callback);
@@ -161,6 +169,7 @@ void RunHttpHelper(benchmark::State& state, Form form) {
     state.counters["requests"] = kRequests;
     state.counters["connections"] = kConnections;
     state.counters["failures"] = static_cast<double>(failures);
+    if (failures > 0) state.SetLabel("first failure: " + FirstFailure());
     state.SetItemsProcessed(state.iterations() * kRequests);
 }
 
