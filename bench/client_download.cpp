@@ -1,12 +1,20 @@
 // The hot-update downloader on a real batch: 2 000 files of 4-256 KiB and
 // one of 200 MiB, made in a temp folder at start and served from loopback
 // (the tests' loopback server, reading each answer from disk, with ranges
-// and keep-alive), fetched by ZUZUvezeverev with its 4
-// workers and MD5 verification, against `aria2c -j4` on the same list (each
-// entry with its md5 checksum, which aria2c verifies) as a child process in
-// the same run. Goal: the downloader at least as fast as aria2c. Frames are
-// stepped back to back with real-time deltas, so the numbers show the
-// downloader's own cost, not a frame rate.
+// and keep-alive), fetched by ZUZUvezeverev with its 4 workers, each file
+// hashed (MD5) as it arrives and checked before anything is moved. Goal:
+// the downloader at least as fast as its peers, which run as child
+// processes in the same run on the same list:
+// - `curl --parallel` (at most 4, and 16, transfers at once) writing the
+//   files, followed by their MD5 check with `md5sum -c` in 4 processes at
+//   once, so the peer does the project's work (it writes the files in
+//   place, where the project writes "<file>.part" and renames);
+// - `aria2c -j4` and `-j16` with the options that fit many small files (no
+//   file allocation, no control-file saves, quiet console) and each entry's
+//   md5 checksum, which aria2c verifies. aria2c syncs every file to disk and
+//   the project does not, so the fair figure is curl's.
+// Frames are stepped back to back with real-time deltas, so the numbers
+// show the downloader's own cost, not a frame rate.
 
 #include "client/download/ZUZUvezeverev.h"
 #include "client/networking/HttpHelper.h"
@@ -47,7 +55,7 @@ constexpr int kSmallFiles = 2000;
 constexpr size_t kSmallMin = 4 * 1024;
 constexpr size_t kSmallMax = 256 * 1024;
 constexpr size_t kBigBytes = size_t{200} * 1024 * 1024;
-constexpr int kAriaConcurrency = 4;
+constexpr int kMd5Processes = 4;
 constexpr int kIterations = 3;
 constexpr int32_t kRequestTimeoutMillis = 10000;
 constexpr int32_t kReadWriteTimeoutMillis = 20000;
@@ -214,16 +222,120 @@ void BM_ZUZUvezeverev(benchmark::State& state) {
     state.counters["workers"] = Networking::ZUZUvezeverev::TASK_MAX_COUNT;
 }
 
-bool Aria2OnPath() {
-    return std::system("command -v aria2c > /dev/null 2>&1") == 0;
+bool OnPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// Spawned children with their output to /dev/null.
+class Children {
+public:
+    Children() {
+        posix_spawn_file_actions_init(&m_Quiet);
+        posix_spawn_file_actions_addopen(&m_Quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&m_Quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    ~Children() {
+        Wait();
+        posix_spawn_file_actions_destroy(&m_Quiet);
+    }
+    Children(const Children&) = delete;
+    Children& operator=(const Children&) = delete;
+
+    bool Start(std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        if (posix_spawnp(&child, argv[0], &m_Quiet, nullptr, argv.data(), environ) != 0) return false;
+        m_Running.push_back(child);
+        return true;
+    }
+    // Waits for every child; true when all exited with 0.
+    bool Wait() {
+        bool ok = true;
+        for (pid_t child : m_Running) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        m_Running.clear();
+        return ok;
+    }
+
+private:
+    posix_spawn_file_actions_t m_Quiet;
+    std::vector<pid_t> m_Running;
+};
+
+// Runs `fetch` (the peer, returning false when it failed) once per
+// iteration into an empty `target`, timed by hand.
+template <class Fetch>
+void RunPeer(benchmark::State& state, const fs::path& target, Fetch fetch) {
+    for (auto _ : state) {
+        fs::remove_all(target);
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = fetch();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!ok) {
+            state.SkipWithError("the peer failed");
+            break;
+        }
+    }
+    fs::remove_all(target);
+    SetCounters(state);
+}
+
+void BM_CurlParallelAndMd5(benchmark::State& state) {
+    if (!OnPath("curl") || !OnPath("md5sum")) {
+        state.SkipWithError("curl or md5sum is not on PATH: its half of the comparison is skipped");
+        return;
+    }
+    Corpus& corpus = Corpus::Get();
+    const int parallel = static_cast<int>(state.range(0));
+    const fs::path target = corpus.Scratch("curl");
+    const fs::path config = corpus.Scratch("curl.config");
+    std::vector<fs::path> sums;
+    {
+        std::ofstream out(config);
+        for (const ServedFile& file : corpus.Files())
+            out << "url = \"" << corpus.BaseUrl() << "/" << file.path << "\"\noutput = \"" << (target / file.path).string()
+                << "\"\n";
+        std::vector<std::ofstream> parts;
+        for (int i = 0; i < kMd5Processes; ++i) {
+            sums.push_back(corpus.Scratch("curl.md5." + std::to_string(i)));
+            parts.emplace_back(sums.back());
+        }
+        // The big file first, the rest dealt round, so the four checks take about as long.
+        for (size_t i = corpus.Files().size(); i-- > 0;) {
+            const ServedFile& file = corpus.Files()[i];
+            parts[i % kMd5Processes] << file.md5 << "  " << (target / file.path).string() << "\n";
+        }
+    }
+    RunPeer(state, target, [&] {
+        Children curl;
+        if (!curl.Start({"curl", "--silent", "--fail", "--create-dirs", "--parallel", "--parallel-max",
+                         std::to_string(parallel), "-K", config.string()}) ||
+            !curl.Wait())
+            return false;
+        Children check;
+        for (const fs::path& sum : sums) {
+            if (!check.Start({"md5sum", "--quiet", "-c", sum.string()})) return false;
+        }
+        return check.Wait();
+    });
+    fs::remove(config);
+    for (const fs::path& sum : sums) fs::remove(sum);
+    state.counters["parallel"] = parallel;
+    state.counters["md5_processes"] = kMd5Processes;
 }
 
 void BM_Aria2c(benchmark::State& state) {
-    if (!Aria2OnPath()) {
+    if (!OnPath("aria2c")) {
         state.SkipWithError("aria2c is not on PATH: its half of the comparison is skipped");
         return;
     }
     Corpus& corpus = Corpus::Get();
+    const int jobs = static_cast<int>(state.range(0));
     const fs::path target = corpus.Scratch("aria2c");
     const fs::path list = corpus.Scratch("aria2c.list");
     {
@@ -234,44 +346,22 @@ void BM_Aria2c(benchmark::State& state) {
                 << "  checksum=md5=" << file.md5 << "\n";
         }
     }
-    const std::string dirArg = "--dir=" + target.string();
-    const std::string listArg = "--input-file=" + list.string();
-    const std::string jobsArg = "-j" + std::to_string(kAriaConcurrency);
-    std::vector<std::string> args = {"aria2c",          jobsArg,         dirArg, listArg, "--quiet=true",
-                                     "--allow-overwrite=true", "--auto-file-renaming=false",
-                                     "--summary-interval=0"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    for (auto _ : state) {
-        fs::remove_all(target);
-        const auto start = std::chrono::steady_clock::now();
-        pid_t child = 0;
-        if (posix_spawnp(&child, "aria2c", &quiet, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("aria2c could not be started");
-            break;
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("aria2c failed");
-            break;
-        }
-    }
-    posix_spawn_file_actions_destroy(&quiet);
-    fs::remove_all(target);
+    RunPeer(state, target, [&] {
+        Children aria;
+        return aria.Start({"aria2c", "-j" + std::to_string(jobs), "--dir=" + target.string(),
+                           "--input-file=" + list.string(), "--quiet=true", "--console-log-level=error",
+                           "--file-allocation=none", "--auto-save-interval=0", "--allow-overwrite=true",
+                           "--auto-file-renaming=false", "--summary-interval=0"}) &&
+               aria.Wait();
+    });
     fs::remove(list);
-    SetCounters(state);
-    state.counters["jobs"] = kAriaConcurrency;
+    state.counters["jobs"] = jobs;
+    state.SetLabel("syncs every file to disk, the project does not: compare with curl");
 }
 
 BENCHMARK(BM_ZUZUvezeverev)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
-BENCHMARK(BM_Aria2c)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_CurlParallelAndMd5)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_Aria2c)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kIterations);
 
 } // namespace
 

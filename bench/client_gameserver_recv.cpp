@@ -1,10 +1,20 @@
 // Game frames per second from a loopback server into the game connection's
 // per-frame delivery (a no-op receive callback), for 64-byte and 4 KiB
-// payloads, beside a bare Asio reader on the same kind of socket that only
-// cuts the frames (the floor). The server writes a prebuilt run of frames
-// as fast as the socket takes them. Goal: the connection at 70 % of the
-// floor or better, with no heap allocation per frame once warmed up
-// (allocs_per_frame counts every thread of the program).
+// payloads, beside two floors on the same kind of socket, each one thread
+// that reads and cuts the frames and does nothing else (no hand-over to
+// another thread, no records, no delivery):
+// - the copying reader reads into a buffer, appends it to a second one and
+//   erases what it cut (a copy of every byte and a move of the rest);
+// - the in-place reader reads straight behind the bytes it holds, cuts the
+//   frames where they lie and moves only an incomplete frame to the front.
+// The fair floor is the in-place one. The server writes a prebuilt run of
+// frames as fast as the socket takes them. Every figure runs unpinned and
+// pinned: pinned, the connection's I/O thread and the main thread (or the
+// floor's one thread) each get a processor of their own, the first two this
+// process may use unless KILN_BENCH_CPUS="A,B" names them (the server's
+// threads are not pinned). Goal: the connection at 70 % of the in-place
+// floor or better, pinned and unpinned, with no heap allocation per frame
+// once warmed up (allocs_per_frame counts every thread of the program).
 
 #include "bench/support/AllocationCounter.h"
 
@@ -22,6 +32,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <arpa/inet.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -29,11 +40,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,6 +138,45 @@ void Report(benchmark::State& state, int64_t frames, int64_t allocations) {
         benchmark::Counter(frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0);
 }
 
+// The two processors of a pinned run: KILN_BENCH_CPUS="A,B", else the
+// first two the process may use.
+std::pair<int, int> PinnedCpus() {
+    if (const char* chosen = std::getenv("KILN_BENCH_CPUS")) {
+        int a = -1;
+        int b = -1;
+        if (std::sscanf(chosen, "%d,%d", &a, &b) == 2 && a >= 0 && b >= 0) return {a, b};
+    }
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof(allowed), &allowed);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    if (cpus.size() < 2) throw std::runtime_error("a pinned run needs two processors");
+    return {cpus[0], cpus[1]};
+}
+
+// Pins the calling thread to one processor (threads it starts meanwhile
+// inherit that) and gives it back its old set at the end.
+class ThreadPin {
+public:
+    explicit ThreadPin(int cpu) {
+        sched_getaffinity(0, sizeof(m_Old), &m_Old);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof(one), &one) != 0) throw std::runtime_error("cannot pin to the processor");
+    }
+    ~ThreadPin() { sched_setaffinity(0, sizeof(m_Old), &m_Old); }
+    ThreadPin(const ThreadPin&) = delete;
+    ThreadPin& operator=(const ThreadPin&) = delete;
+
+private:
+    cpu_set_t m_Old;
+};
+
+bool Pinned(const benchmark::State& state) { return state.range(1) != 0; }
+
 void BM_NetworkManagerDelivery(benchmark::State& state) {
     FloodServer server(Pattern(static_cast<size_t>(state.range(0))));
     KilnEngine::FrameDriver engine;
@@ -136,7 +190,15 @@ void BM_NetworkManagerDelivery(benchmark::State& state) {
             else connected = recordState == Manager::NetworkState::Connected;
         };
     manager->m_OnRecv = callback;
-    manager->Connect("127.0.0.1", server.Port(), kConnectTimeoutMillis);
+    const std::pair<int, int> cpus = PinnedCpus();
+    std::optional<ThreadPin> mainPin;
+    {
+        // The transport's I/O thread starts in Connect and keeps the pin it was started with.
+        std::optional<ThreadPin> ioPin;
+        if (Pinned(state)) ioPin.emplace(cpus.second);
+        manager->Connect("127.0.0.1", server.Port(), kConnectTimeoutMillis);
+    }
+    if (Pinned(state)) mainPin.emplace(cpus.first);
     while (!connected) {
         manager->Update();
         if (!manager->Connected() && delivered == 0 && manager->PendingRecords() == 0) std::this_thread::yield();
@@ -159,7 +221,15 @@ void BM_NetworkManagerDelivery(benchmark::State& state) {
     KilnEngine::Object::DestroyImmediate(manager);
     ManagerBuilder::ResetForTests();
 }
-BENCHMARK(BM_NetworkManagerDelivery)->Arg(64)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Payload bytes, pinned.
+void PayloadsPinnedAndNot(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"payload", "pinned"});
+    for (int64_t payload : {64, 4096})
+        for (int64_t pinned : {0, 1}) bench->Args({payload, pinned});
+    bench->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_NetworkManagerDelivery)->Apply(PayloadsPinnedAndNot);
 
 // The TCP transport alone, its received bytes only counted: how much of the
 // gap to the floor is the transport's own.
@@ -171,7 +241,14 @@ void BM_SocketClientOnly(benchmark::State& state) {
     Networking::SocketClient client(
         [&](Networking::ConnectStatus status) { connected = status == Networking::ConnectStatus::CONNECTED; },
         [&](const uint8_t*, int count) { bytes.fetch_add(count, std::memory_order_relaxed); });
-    client.Connect("127.0.0.1", server.Port(), kConnectTimeoutMillis);
+    const std::pair<int, int> cpus = PinnedCpus();
+    std::optional<ThreadPin> mainPin;
+    {
+        std::optional<ThreadPin> ioPin;
+        if (Pinned(state)) ioPin.emplace(cpus.second);
+        client.Connect("127.0.0.1", server.Port(), kConnectTimeoutMillis);
+    }
+    if (Pinned(state)) mainPin.emplace(cpus.first);
     while (!connected) std::this_thread::yield();
     while (bytes.load() < static_cast<int64_t>(kWarmupFrames * frameBytes)) std::this_thread::yield();
 
@@ -185,32 +262,15 @@ void BM_SocketClientOnly(benchmark::State& state) {
     Report(state, frames, Bench::AllocationCount() - before);
     client.Close();
 }
-BENCHMARK(BM_SocketClientOnly)->Arg(64)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SocketClientOnly)->Apply(PayloadsPinnedAndNot);
 
-// The floor: one thread reading the same stream and cutting its frames.
-void BM_BareAsioReader(benchmark::State& state) {
-    FloodServer server(Pattern(static_cast<size_t>(state.range(0))));
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::socket socket(io);
-    socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.Port()});
-    std::vector<uint8_t> buffer(kReadBufferBytes);
-    std::vector<uint8_t> stream;
-    int64_t frames = 0;
-    auto readSome = [&] {
-        const size_t count = socket.read_some(boost::asio::buffer(buffer));
-        stream.insert(stream.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
-        size_t at = 0;
-        while (stream.size() - at > 8) {
-            const int32_t length = Networking::Converter::ReadInt32(stream.data() + at);
-            if (static_cast<size_t>(length) > stream.size() - at) break;
-            benchmark::DoNotOptimize(stream.data() + at + 9);
-            at += static_cast<size_t>(length);
-            ++frames;
-        }
-        stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(at));
-    };
+// Runs `readSome` (one read and the cut of its whole frames, counting
+// them into `frames`) through the warm-up and the measurement.
+template <class ReadSome>
+void RunFloor(benchmark::State& state, int64_t& frames, ReadSome readSome) {
+    std::optional<ThreadPin> pin;
+    if (Pinned(state)) pin.emplace(PinnedCpus().first);
     while (frames < kWarmupFrames) readSome();
-
     const int64_t before = Bench::AllocationCount();
     const int64_t start = frames;
     for (auto _ : state) {
@@ -219,7 +279,60 @@ void BM_BareAsioReader(benchmark::State& state) {
     }
     Report(state, frames - start, Bench::AllocationCount() - before);
 }
-BENCHMARK(BM_BareAsioReader)->Arg(64)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Cuts the whole frames at the front of [data, data + size); returns the
+// bytes they take.
+size_t CutFrames(const uint8_t* data, size_t size, int64_t& frames) {
+    size_t at = 0;
+    while (size - at > 8) {
+        const int32_t length = Networking::Converter::ReadInt32(data + at);
+        if (static_cast<size_t>(length) > size - at) break;
+        benchmark::DoNotOptimize(data + at + 9);
+        at += static_cast<size_t>(length);
+        ++frames;
+    }
+    return at;
+}
+
+// Floor: one thread that copies each read into a second buffer and erases
+// what it cut from there.
+void BM_BareAsioReader(benchmark::State& state) {
+    FloodServer server(Pattern(static_cast<size_t>(state.range(0))));
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.Port()});
+    std::vector<uint8_t> buffer(kReadBufferBytes);
+    std::vector<uint8_t> stream;
+    int64_t frames = 0;
+    RunFloor(state, frames, [&] {
+        const size_t count = socket.read_some(boost::asio::buffer(buffer));
+        stream.insert(stream.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
+        const size_t cut = CutFrames(stream.data(), stream.size(), frames);
+        stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut));
+    });
+}
+BENCHMARK(BM_BareAsioReader)->Apply(PayloadsPinnedAndNot);
+
+// The fair floor: one thread that reads behind the bytes it holds and cuts
+// the frames in place; only an incomplete frame moves to the front.
+void BM_InPlaceReader(benchmark::State& state) {
+    const size_t frameBytes = static_cast<size_t>(state.range(0)) + 9;
+    FloodServer server(Pattern(static_cast<size_t>(state.range(0))));
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.Port()});
+    // A read's room plus room for the incomplete frame left before it.
+    std::vector<uint8_t> buffer(kReadBufferBytes + frameBytes);
+    size_t held = 0;
+    int64_t frames = 0;
+    RunFloor(state, frames, [&] {
+        held += socket.read_some(boost::asio::buffer(buffer.data() + held, kReadBufferBytes));
+        const size_t cut = CutFrames(buffer.data(), held, frames);
+        std::memmove(buffer.data(), buffer.data() + cut, held - cut);
+        held -= cut;
+    });
+}
+BENCHMARK(BM_InPlaceReader)->Apply(PayloadsPinnedAndNot);
 
 } // namespace
 

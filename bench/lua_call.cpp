@@ -1,11 +1,17 @@
 // Crossing costs of the Lua run time against the raw C API doing the same
-// work: a bound C++ method called from Lua, and a C++ call of a Lua function
-// through the call layer. Goal: within 1.5x of raw.
+// work: a bound C++ method called from Lua (LuaCheckObject, LuaCheck and
+// the exception guard), and a C++ call of a Lua function through the call
+// layer (protected call with a traceback handler, stack top restored).
+// Goal: within 1.5x of raw. The bound method has two floors, unchecked and
+// checked (luaL_checkudata, luaL_checknumber); the fair one is the checked.
+// The raw protected call does the same as the call layer, handler included.
 
 #include "luart/LuaFunction.h"
 #include "luart/LuaStack.h"
 #include "luart/LuaState.h"
 #include "luart/LuaTrampoline.h"
+
+#include "bench/support/RawLuaCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,11 +28,6 @@ struct Counter {
 int BoundAdd(lua_State* L) {
     Counter* counter = LuaInterface::LuaCheckObject<Counter>(L, 1);
     counter->Value += LuaInterface::LuaCheck<double>(L, 2);
-    return 0;
-}
-
-int RawAdd(lua_State* L) {
-    static_cast<Counter*>(lua_touserdata(L, 1))->Value += lua_tonumber(L, 2);
     return 0;
 }
 
@@ -53,33 +54,13 @@ void BM_LuaCallsBoundMethod(benchmark::State& bench) {
     bench.SetItemsProcessed(bench.iterations() * kCallsPerRun);
 }
 
+// The floors (bench/support/RawLuaCounter.h says what each does and does not).
 void BM_LuaCallsRawCFunction(benchmark::State& bench) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    Counter counter;
-    // Full userdata pointing at the counter, methods in an __index table.
-    *static_cast<Counter**>(lua_newuserdata(L, sizeof(Counter*))) = &counter;
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushcfunction(L, [](lua_State* S) {
-        (*static_cast<Counter**>(lua_touserdata(S, 1)))->Value += lua_tonumber(S, 2);
-        return 0;
-    });
-    lua_setfield(L, -2, "Add");
-    lua_setfield(L, -2, "__index");
-    lua_setmetatable(L, -2);
-    const int object = luaL_ref(L, LUA_REGISTRYINDEX);
-    luaL_loadstring(L, kLoop);
-    const int loop = luaL_ref(L, LUA_REGISTRYINDEX);
-    (void)RawAdd;
-    for (auto _ : bench) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, loop);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, object);
-        if (lua_pcall(L, 1, 0, 0) != 0) bench.SkipWithError(lua_tostring(L, -1));
-    }
-    benchmark::DoNotOptimize(counter.Value);
-    bench.SetItemsProcessed(bench.iterations() * kCallsPerRun);
-    lua_close(L);
+    Bench::RunRawCounterLoop(bench, kLoop, Bench::RawChecks::Unchecked, Bench::RawShape::Method, kCallsPerRun);
+}
+
+void BM_LuaCallsRawCheckedCFunction(benchmark::State& bench) {
+    Bench::RunRawCounterLoop(bench, kLoop, Bench::RawChecks::Checked, Bench::RawShape::Method, kCallsPerRun);
 }
 
 const char* kAddOne = "function addOne(x) return x + 1 end";
@@ -127,6 +108,7 @@ void BM_CppCallsLuaFunctionRawPCall(benchmark::State& bench) {
 
 BENCHMARK(BM_LuaCallsBoundMethod);
 BENCHMARK(BM_LuaCallsRawCFunction);
+BENCHMARK(BM_LuaCallsRawCheckedCFunction);
 BENCHMARK(BM_CppCallsLuaFunction);
 BENCHMARK(BM_CppCallsLuaFunctionRawPCall);
 

@@ -3,7 +3,10 @@
 // forms of one count, so the argument types are tested), a single-form
 // member with its count check, a Lua call of a delegate userdata into a C++
 // callback, and a C++ call of a Lua-backed delegate. Goal: within 1.5x of
-// raw for each.
+// raw for each. The Lua-to-C++ calls have two floors, unchecked and checked
+// (luaL_checkudata, luaL_checknumber); the fair one is the checked, since
+// every binding tests its arguments. The raw protected call does what the
+// delegate's call does (traceback handler, stack top restored), no more.
 
 #include "luart/LuaDelegateFactoryBase.h"
 #include "luart/LuaDelegateSlots.h"
@@ -12,6 +15,8 @@
 #include "luart/LuaOverload.h"
 #include "luart/LuaStack.h"
 #include "luart/LuaState.h"
+
+#include "bench/support/RawLuaCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,35 +97,13 @@ void BM_LuaCallsSingleFormMember(benchmark::State& bench) {
     benchmark::DoNotOptimize(counter->Value);
 }
 
-// The same object layout by hand: full userdata, methods in __index.
+// The floors by hand (bench/support/RawLuaCounter.h says what each does and does not).
 void BM_LuaCallsRawCFunction(benchmark::State& bench) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    Counter counter;
-    *static_cast<Counter**>(lua_newuserdata(L, sizeof(Counter*))) = &counter;
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushcfunction(L, [](lua_State* S) {
-        (*static_cast<Counter**>(lua_touserdata(S, 1)))->Value += lua_tonumber(S, 2);
-        return 0;
-    });
-    lua_setfield(L, -2, "Add");
-    lua_setfield(L, -2, "__index");
-    lua_setmetatable(L, -2);
-    const int object = luaL_ref(L, LUA_REGISTRYINDEX);
-    luaL_loadstring(L, kMemberLoop);
-    const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
-    for (auto _ : bench) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, object);
-        if (lua_pcall(L, 1, 0, 0) != 0) {
-            bench.SkipWithError(lua_tostring(L, -1));
-            break;
-        }
-    }
-    benchmark::DoNotOptimize(counter.Value);
-    bench.SetItemsProcessed(bench.iterations() * kCallsPerRun);
-    lua_close(L);
+    Bench::RunRawCounterLoop(bench, kMemberLoop, Bench::RawChecks::Unchecked, Bench::RawShape::Method, kCallsPerRun);
+}
+
+void BM_LuaCallsRawCheckedCFunction(benchmark::State& bench) {
+    Bench::RunRawCounterLoop(bench, kMemberLoop, Bench::RawChecks::Checked, Bench::RawShape::Method, kCallsPerRun);
 }
 
 void BM_LuaCallsDelegate(benchmark::State& bench) {
@@ -135,31 +118,11 @@ void BM_LuaCallsDelegate(benchmark::State& bench) {
 
 // The same call by hand: a userdata whose __call adds to the counter.
 void BM_LuaCallsRawCallable(benchmark::State& bench) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    Counter counter;
-    *static_cast<Counter**>(lua_newuserdata(L, sizeof(Counter*))) = &counter;
-    lua_newtable(L);
-    lua_pushcfunction(L, [](lua_State* S) {
-        (*static_cast<Counter**>(lua_touserdata(S, 1)))->Value += lua_tonumber(S, 2);
-        return 0;
-    });
-    lua_setfield(L, -2, "__call");
-    lua_setmetatable(L, -2);
-    const int callable = luaL_ref(L, LUA_REGISTRYINDEX);
-    luaL_loadstring(L, kCallLoop);
-    const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
-    for (auto _ : bench) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, callable);
-        if (lua_pcall(L, 1, 0, 0) != 0) {
-            bench.SkipWithError(lua_tostring(L, -1));
-            break;
-        }
-    }
-    benchmark::DoNotOptimize(counter.Value);
-    bench.SetItemsProcessed(bench.iterations() * kCallsPerRun);
-    lua_close(L);
+    Bench::RunRawCounterLoop(bench, kCallLoop, Bench::RawChecks::Unchecked, Bench::RawShape::Callable, kCallsPerRun);
+}
+
+void BM_LuaCallsRawCheckedCallable(benchmark::State& bench) {
+    Bench::RunRawCounterLoop(bench, kCallLoop, Bench::RawChecks::Checked, Bench::RawShape::Callable, kCallsPerRun);
 }
 
 const char* kAddOne = "function addOne(x) return x + 1 end";
@@ -205,8 +168,10 @@ void BM_CppCallsLuaFunctionRawPCall(benchmark::State& bench) {
 BENCHMARK(BM_LuaCallsOverloadedMember);
 BENCHMARK(BM_LuaCallsSingleFormMember);
 BENCHMARK(BM_LuaCallsRawCFunction);
+BENCHMARK(BM_LuaCallsRawCheckedCFunction);
 BENCHMARK(BM_LuaCallsDelegate);
 BENCHMARK(BM_LuaCallsRawCallable);
+BENCHMARK(BM_LuaCallsRawCheckedCallable);
 BENCHMARK(BM_CppCallsLuaBackedDelegate);
 BENCHMARK(BM_CppCallsLuaFunctionRawPCall);
 

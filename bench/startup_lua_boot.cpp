@@ -2,12 +2,21 @@
 // chunks in 100 bundles that "Main" requires, with the content plain, with
 // Lua encryption (chunks gzipped and scrambled), with Lua and bundle
 // encryption, and the last two again with the chunks compiled to bytecode by
-// the pack tool. The floor for each: reading the same bundle files and
-// gunzipping the same chunk bytes alone, without the host.
+// the pack tool.
 //
-// Two more floors add what Lua itself spends, in a bare Lua state: the same
-// chunks compiled (luaL_loadbuffer), and compiled and run as require runs a
-// module. The host's own cost is what it takes beyond the last.
+// The fair floor (BM_OpenBundlesCompileAndRunFloor) does what the host must
+// do by the shortest path, on one thread: a Lua state with the standard
+// libraries, every bundle opened with the engine's bundle reader (its index
+// read, the key checked and each chunk decrypted when the bundles are
+// sealed), each module chunk descrambled and gunzipped (when scrambled),
+// compiled and run, its module kept. It does not register the bindings, run
+// the run time's own Lua sources or "Main", use require and its loaders,
+// open bundles on workers or step frames, which the host does.
+//
+// Bare floors beside it, from the same chunk bytes held in memory: the
+// bundle files read whole and the chunks gunzipped (descrambled first when
+// scrambled) alone, then also compiled (luaL_loadbuffer) in a bare Lua state
+// without its libraries, then compiled and run as require runs a module.
 //
 // The content is built with kiln-pack's packer from a content tree in a temp
 // folder, once per process.
@@ -38,6 +47,7 @@
 #include "kiln/engine/FrameDriver.h"
 #include "kiln/engine/Kiln.h"
 #include "kiln/engine/assets/AssetBundle.h"
+#include "kiln/engine/assets/LuaObject.h"
 #include "luart/LuaClient.h"
 #include "luart/LuaFileUtils.h"
 #include "luart/LuaState.h"
@@ -348,6 +358,73 @@ BENCHMARK(BM_ReadGunzipAndCompileFloor)->DenseRange(kPlain, kBytecodeAllEncrypte
 
 void BM_ReadGunzipCompileAndRunFloor(benchmark::State& state) { ReadAndGunzip(state, LuaWork::CompileAndRun); }
 BENCHMARK(BM_ReadGunzipCompileAndRunFloor)->DenseRange(kPlain, kBytecodeAllEncrypted)->Unit(benchmark::kMillisecond);
+
+// Descrambles (when scrambled) and gunzips `stored` into `output`, or
+// returns it as it is; the chunk's bytes and length.
+std::pair<const uint8_t*, size_t> Decode(const VariantContent& content, const std::vector<uint8_t>& stored,
+                                         const LuaFramework::LuaChunkCodec::Key& key, std::vector<uint8_t>& input,
+                                         std::vector<uint8_t>& output) {
+    if (!content.scrambled) return {stored.data(), stored.size()};
+    input.assign(stored.begin(), stored.end());
+    LuaFramework::LuaChunkCodec::Scramble(input, key);
+    return {output.data(), LuaFramework::LuaChunkCodec::Gunzip(input, output)};
+}
+
+void BM_OpenBundlesCompileAndRunFloor(benchmark::State& state) {
+    const Variant variant = static_cast<Variant>(state.range(0));
+    const VariantContent& content = Content::Get().Of(variant);
+    KilnEngine::AssetBundle::SetAssetBundleDecryptKey(BundlesEncrypted(variant) ? AppConst::AbSxsd() : "");
+    LuaFramework::LuaChunkCodec::Key key = LuaFramework::LuaChunkCodec::BuildKey();
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> output(LuaFramework::LuaChunkCodec::kMaxDecodedBytes);
+    int64_t modules = 0;
+    for (auto _ : state) {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        std::vector<KilnEngine::Ref<KilnEngine::AssetBundle>> opened;
+        std::string failure;
+        for (const std::string& file : content.bundleFiles) {
+            if (fs::path(file).extension() != ".ab") continue;
+            KilnEngine::Ref<KilnEngine::AssetBundle> bundle = KilnEngine::AssetBundle::LoadFromFile(file);
+            if (!bundle) {
+                failure = "a bundle did not open: " + file;
+                break;
+            }
+            opened.push_back(bundle);
+            for (const std::string& name : bundle->GetAllAssetNames()) {
+                if (name.find("/mod_") == std::string::npos ||
+                    bundle->GetAssetTypeName(name) != KilnEngine::LuaObject::AssetTypeName)
+                    continue;
+                const KilnEngine::Ref<KilnEngine::LuaObject> chunk = bundle->LoadAsset<KilnEngine::LuaObject>(name);
+                const auto [bytes, length] = Decode(content, chunk->bytes(), key, input, output);
+                if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes), length, name.c_str()) != 0 ||
+                    lua_pcall(L, 0, 1, 0) != 0) {
+                    failure = lua_tostring(L, -1);
+                    break;
+                }
+                // Kept, as package.loaded keeps a module.
+                lua_setfield(L, LUA_GLOBALSINDEX, name.c_str());
+                ++modules;
+            }
+            if (!failure.empty()) break;
+        }
+        for (const KilnEngine::Ref<KilnEngine::AssetBundle>& bundle : opened) {
+            if (KilnEngine::AssetBundle* live = bundle.TryGet()) live->Unload(true);
+        }
+        lua_close(L);
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
+            break;
+        }
+    }
+    LuaFramework::LuaChunkCodec::Wipe(key);
+    KilnEngine::AssetBundle::SetAssetBundleDecryptKey("");
+    if (state.iterations() > 0 && modules != state.iterations() * kBundles * kChunksPerBundle)
+        state.SkipWithError("the floor did not find every module chunk");
+    state.SetLabel(kVariantNames[variant]);
+    state.SetItemsProcessed(state.iterations() * kBundles * kChunksPerBundle);
+}
+BENCHMARK(BM_OpenBundlesCompileAndRunFloor)->DenseRange(kPlain, kBytecodeAllEncrypted)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

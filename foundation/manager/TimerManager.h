@@ -28,6 +28,9 @@ public:
     size_t ListenerCount() const noexcept { return m_TimerListeners.size(); }
 
 private:
+    // Applies the pending removals to the active list.
+    void RemovePending();
+
     bool m_IsDirty = false;
     std::vector<System::Action<>> m_AddedListeners;
     std::vector<System::Action<>> m_RemovedListeners;

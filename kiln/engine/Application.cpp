@@ -4,6 +4,7 @@
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/SystemInfo.h"
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
@@ -20,6 +21,10 @@ struct State {
 };
 
 std::mutex g_Lock;
+// settings.internetReachability again, written with it under the lock: the
+// game connection reads it every frame, which needs no lock then. Starts as
+// the settings' default.
+std::atomic<NetworkReachability> g_Reachability{NetworkReachability::ReachableViaLocalAreaNetwork};
 
 State& Current() {
     static State state;
@@ -146,6 +151,7 @@ void Application::Configure(const ApplicationSettings& settings) {
     ApplicationSettings normalized = Normalized(settings);
     std::lock_guard<std::mutex> lock(g_Lock);
     Current().settings = std::move(normalized);
+    g_Reachability.store(Current().settings.internetReachability, std::memory_order_relaxed);
 }
 
 ApplicationSettings Application::Settings() {
@@ -214,12 +220,13 @@ std::string Application::resourcesPath() {
 }
 
 NetworkReachability Application::internetReachability() {
-    return Read<NetworkReachability>([](State& s) { return s.settings.internetReachability; });
+    return g_Reachability.load(std::memory_order_relaxed);
 }
 
 void Application::SetInternetReachability(NetworkReachability reachability) {
     std::lock_guard<std::mutex> lock(g_Lock);
     Current().settings.internetReachability = reachability;
+    g_Reachability.store(reachability, std::memory_order_relaxed);
 }
 
 SystemLanguage Application::systemLanguage() { return SystemInfo::systemLanguage(); }
@@ -318,6 +325,7 @@ void Application::ResetForTests() {
     {
         std::lock_guard<std::mutex> lock(g_Lock);
         Current() = State{};
+        g_Reachability.store(Current().settings.internetReachability, std::memory_order_relaxed);
     }
     Events& events = AppEvents();
     events.focusChanged.Clear();

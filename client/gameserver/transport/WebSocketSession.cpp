@@ -1,77 +1,84 @@
 #include "client/gameserver/transport/WebSocketSession.h"
 
+#include "client/gameserver/transport/WebSocketStream.h"
+
 #include "kiln/base/Exceptions.h"
 
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/host_name_verification.hpp>
-#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
 
 #include <chrono>
-#include <optional>
 
 namespace Networking {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = boost::beast::websocket;
 using boost::system::error_code;
 
-namespace {
-
-using PlainStream = websocket::stream<beast::tcp_stream>;
-using TlsStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
-
-template <class Stream>
-void Prepare(Stream& ws) {
-    websocket::stream_base::timeout timeout{};
-    timeout.handshake_timeout = std::chrono::seconds(WebSocketSession::kHandshakeTimeoutSeconds);
-    timeout.idle_timeout = websocket::stream_base::none();
-    timeout.keep_alive_pings = false;
-    ws.set_option(timeout);
-    ws.binary(true);
-    // Frames are cut and bounded by the connection, not by message size here.
-    ws.read_message_max(0);
-}
-
-} // namespace
-
-struct WebSocketSession::Streams {
+// The session's I/O objects; also where the stream reports, so the session
+// logic below stays free of the stream's templates.
+struct WebSocketSession::Streams final : WebSocketStreamEvents {
+    WebSocketSession& session;
     asio::ip::tcp::resolver resolver;
-    std::optional<PlainStream> plain;
-    std::optional<TlsStream> tls;
+    std::unique_ptr<WebSocketStream> stream;
     asio::steady_timer closeTimer;
 
-    explicit Streams(asio::io_context& io) : resolver(io), closeTimer(io) {}
+    Streams(WebSocketSession& owner, asio::io_context& io) : session(owner), resolver(io), closeTimer(io) {}
 
-    template <class F>
-    void Visit(F&& f) {
-        if (plain)
-            f(*plain);
-        else
-            f(*tls);
+    // Keeps the session alive until the operation it is handed to ends.
+    WebSocketStreamOwner Owner() { return WebSocketStreamOwner(session.shared_from_this(), this); }
+
+    void OnTcpConnected(const error_code& error) override { session.OnResolved(error); }
+    void OnTlsHandshake(const error_code& error) override {
+        if (error) {
+            session.Fail(error);
+            return;
+        }
+        session.Upgrade();
     }
-    beast::tcp_stream& Lowest() { return plain ? beast::get_lowest_layer(*plain) : beast::get_lowest_layer(*tls); }
+    void OnUpgraded(const error_code& error) override {
+        if (error) {
+            session.Fail(error);
+            return;
+        }
+        State expected = State::Connecting;
+        if (!session.m_State.compare_exchange_strong(expected, State::Open)) {
+            session.Fail(asio::error::operation_aborted);
+            return;
+        }
+        if (session.m_OnConnected) {
+            Completion done = std::move(session.m_OnConnected);
+            done(error_code{});
+        }
+    }
+    void OnRead(const error_code& error, size_t count) override {
+        // A failed read leaves the stream unusable, whatever the reason.
+        if (error) session.m_State = State::Closed;
+        if (session.m_OnRead) session.m_OnRead(session, error, count);
+    }
+    void OnWritten(const error_code& error) override {
+        if (error) session.m_State = State::Closed;
+        // Let go first: the handler's next batch may reuse the buffer.
+        session.m_SendHolding.reset();
+        if (session.m_OnWrite) session.m_OnWrite(session, error);
+    }
+    void OnClosed() override {
+        session.m_State = State::Closed;
+        closeTimer.cancel();
+        session.Abort();
+    }
 };
 
 WebSocketSession::WebSocketSession(asio::io_context& io, WebSocketUri uri, std::shared_ptr<asio::ssl::context> tls)
     : m_Io(io),
       m_Uri(std::move(uri)),
       m_Tls(std::move(tls)),
-      m_Streams(std::make_unique<Streams>(io)),
+      m_Streams(std::make_unique<Streams>(*this, io)),
       m_RecvBuffer(kRecvBufferLength) {
     if (m_Uri.secure) {
         if (!m_Tls) throw System::ArgumentException("WebSocketSession: wss:// needs a TLS context");
-        m_Streams->tls.emplace(io, *m_Tls);
+        m_Streams->stream = WebSocketStream::MakeTls(io, *m_Tls);
     } else {
-        m_Streams->plain.emplace(io);
+        m_Streams->stream = WebSocketStream::MakePlain(io);
     }
 }
 
@@ -95,11 +102,8 @@ void WebSocketSession::ConnectAsync(Completion done) {
                     self->Fail(asio::error::operation_aborted);
                     return;
                 }
-                self->m_Streams->Lowest().expires_after(std::chrono::seconds(kHandshakeTimeoutSeconds));
-                self->m_Streams->Lowest().async_connect(
-                    results, [self](const error_code& connectError, const asio::ip::tcp::endpoint&) {
-                        self->OnResolved(connectError);
-                    });
+                self->m_Streams->stream->ExpiresAfter(std::chrono::seconds(kHandshakeTimeoutSeconds));
+                self->m_Streams->stream->AsyncConnect(results, self->m_Streams->Owner());
             });
     });
 }
@@ -114,52 +118,27 @@ void WebSocketSession::OnResolved(const error_code& error) {
         Fail(asio::error::operation_aborted);
         return;
     }
-    auto self = shared_from_this();
-    auto upgrade = [self] {
-        if (self->GetState() != State::Connecting) {
-            self->Fail(asio::error::operation_aborted);
-            return;
-        }
-        // The WebSocket layer keeps its own handshake timer from here on.
-        self->m_Streams->Lowest().expires_never();
-        self->m_Streams->Visit([&](auto& ws) {
-            Prepare(ws);
-            ws.async_handshake(self->m_Uri.hostHeader, self->m_Uri.target, [self](const error_code& handshakeError) {
-                if (handshakeError) {
-                    self->Fail(handshakeError);
-                    return;
-                }
-                State expected = State::Connecting;
-                if (!self->m_State.compare_exchange_strong(expected, State::Open)) {
-                    self->Fail(asio::error::operation_aborted);
-                    return;
-                }
-                if (self->m_OnConnected) {
-                    Completion done = std::move(self->m_OnConnected);
-                    done(error_code{});
-                }
-            });
-        });
-    };
-    if (!m_Streams->tls) {
-        upgrade();
+    WebSocketStream& stream = *m_Streams->stream;
+    if (!stream.Secure()) {
+        Upgrade();
         return;
     }
-    auto& tls = m_Streams->tls->next_layer();
-    // SNI and name checks on top of the chain check; nothing here turns verification off.
-    if (!SSL_set_tlsext_host_name(tls.native_handle(), m_Uri.host.c_str())) {
-        Fail(error_code(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category()));
+    if (const error_code tlsError = stream.PrepareTls(m_Uri.host)) {
+        Fail(tlsError);
         return;
     }
-    tls.set_verify_mode(asio::ssl::verify_peer);
-    tls.set_verify_callback(asio::ssl::host_name_verification(m_Uri.host));
-    tls.async_handshake(asio::ssl::stream_base::client, [self, upgrade](const error_code& tlsError) {
-        if (tlsError) {
-            self->Fail(tlsError);
-            return;
-        }
-        upgrade();
-    });
+    stream.AsyncTlsHandshake(m_Streams->Owner());
+}
+
+void WebSocketSession::Upgrade() {
+    if (GetState() != State::Connecting) {
+        Fail(asio::error::operation_aborted);
+        return;
+    }
+    // The WebSocket layer keeps its own handshake timer from here on.
+    m_Streams->stream->ExpiresNever();
+    m_Streams->stream->AsyncUpgrade(m_Uri.hostHeader, m_Uri.target, std::chrono::seconds(kHandshakeTimeoutSeconds),
+                                    m_Streams->Owner());
 }
 
 void WebSocketSession::Fail(const error_code& error) {
@@ -182,13 +161,7 @@ void WebSocketSession::ReceiveAsync() {
             if (self->m_OnRead) self->m_OnRead(*self, asio::error::not_connected, 0);
             return;
         }
-        self->m_Streams->Visit([&](auto& ws) {
-            ws.async_read_some(asio::buffer(self->m_RecvBuffer), [self](const error_code& error, size_t count) {
-                // A failed read leaves the stream unusable, whatever the reason.
-                if (error) self->m_State = State::Closed;
-                if (self->m_OnRead) self->m_OnRead(*self, error, count);
-            });
-        });
+        self->m_Streams->stream->AsyncReadSome(asio::buffer(self->m_RecvBuffer), self->m_Streams->Owner());
     });
 }
 
@@ -199,14 +172,7 @@ void WebSocketSession::SendAsync(std::shared_ptr<const std::vector<uint8_t>> buf
             return;
         }
         self->m_SendHolding = std::move(buffer);
-        self->m_Streams->Visit([&](auto& ws) {
-            ws.async_write(asio::buffer(self->m_SendHolding->data(), count), [self](const error_code& error, size_t) {
-                if (error) self->m_State = State::Closed;
-                // Let go first: the handler's next batch may reuse the buffer.
-                self->m_SendHolding.reset();
-                if (self->m_OnWrite) self->m_OnWrite(*self, error);
-            });
-        });
+        self->m_Streams->stream->AsyncWrite(asio::buffer(self->m_SendHolding->data(), count), self->m_Streams->Owner());
     });
 }
 
@@ -225,24 +191,13 @@ void WebSocketSession::CloseAsync(uint16_t code, std::string reason) {
         self->m_Streams->closeTimer.async_wait([self](const error_code& error) {
             if (!error) self->Abort();
         });
-        self->m_Streams->Visit([&](auto& ws) {
-            ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(code), reason), [self](const error_code&) {
-                self->m_State = State::Closed;
-                self->m_Streams->closeTimer.cancel();
-                self->Abort();
-            });
-        });
+        self->m_Streams->stream->AsyncClose(code, reason, self->m_Streams->Owner());
     });
 }
 
 void WebSocketSession::Abort() {
-    error_code ignored;
     m_Streams->resolver.cancel();
-    auto& socket = m_Streams->Lowest().socket();
-    if (socket.is_open()) {
-        socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-        socket.close(ignored);
-    }
+    m_Streams->stream->Abort();
 }
 
 } // namespace Networking

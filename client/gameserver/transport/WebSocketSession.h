@@ -79,6 +79,7 @@ private:
     struct Streams;
 
     void OnResolved(const boost::system::error_code& error);
+    void Upgrade();
     void Fail(const boost::system::error_code& error);
     void Abort();
 

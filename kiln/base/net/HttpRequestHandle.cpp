@@ -9,7 +9,7 @@ HttpRequestHandle::HttpRequestHandle(std::shared_ptr<detail::HttpTransfer> trans
     : m_Transfer(std::move(transfer)) {}
 
 void HttpRequestHandle::Abort() {
-    if (!m_Transfer || m_Transfer->IsDone()) return;
+    if (!m_Transfer || m_Transfer->ended.load(std::memory_order_acquire) || m_Transfer->IsDone()) return;
     m_Transfer->abortRequested = true;
     detail::HttpTransferLoop::Instance().Wake();
 }

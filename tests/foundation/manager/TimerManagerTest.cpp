@@ -66,6 +66,20 @@ TEST_F(TimerManagerTest, SameListenerTwiceRunsTwiceAndOneRemovalLeavesOne) {
     EXPECT_EQ(Pass(), Calls{"a"});
 }
 
+TEST_F(TimerManagerTest, ManyRemovalsInOneFrameEachTakeTheFirstEqualListener) {
+    System::Action<> a = Listener("a");
+    System::Action<> b = Listener("b");
+    System::Action<> c = Listener("c");
+    for (const auto& listener : {a, b, a, c, a}) manager->AddListener(listener);
+    Pass();
+    manager->RemoveListener(a);
+    manager->RemoveListener(c);
+    manager->RemoveListener(Listener("b")); // equal to nothing registered
+    manager->RemoveListener(a);
+    EXPECT_EQ(Pass(), (Calls{"b", "a"}));
+    EXPECT_EQ(manager->ListenerCount(), 2u);
+}
+
 TEST_F(TimerManagerTest, RemovingAnUnknownListenerIsIgnored) {
     manager->AddListener(Listener("a"));
     manager->RemoveListener(Listener("a")); // another delegate: not registered

@@ -64,6 +64,11 @@ public:
 
     // Cross-thread: Abort sets it, the transfer thread acts on it.
     std::atomic<bool> abortRequested{false};
+    // Set by the transfer thread once the request has left the loop, before
+    // its completion runs: an abort from then on has nothing to stop, so it
+    // need not wake the loop (a completion handed to another thread that
+    // aborts its request would otherwise wake it once per request).
+    std::atomic<bool> ended{false};
 
 private:
     mutable std::mutex m_DoneLock;

@@ -274,6 +274,7 @@ void HttpTransferLoop::Stop(CURLM* multi, Running& running, const std::shared_pt
 }
 
 void HttpTransferLoop::Complete(const std::shared_ptr<HttpTransfer>& transfer, CURLcode code) {
+    transfer->ended.store(true, std::memory_order_release);
     HttpResponse& response = transfer->response;
     if (transfer->failure != HttpFailure::None) {
         response.failure = transfer->failure;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -311,6 +312,30 @@ TEST_F(HttpClientThreaded, AbortAfterTheAnswerChangesNothing) {
     handle->Abort();
     EXPECT_TRUE(response.ok) << response.error;
     EXPECT_EQ(deliveries.Count(), 1u);
+}
+
+TEST_F(HttpClientThreaded, AbortDuringItsOwnCompletionChangesNothing) {
+    server.Route("GET", "/fast", [](const Request&, Response& res) { res.SetContent("ok", "text/plain"); });
+    server.Start();
+
+    // The completion aborts its own request, as a caller handing the
+    // answer to another thread may do before the request counts as done.
+    std::promise<std::shared_ptr<HttpRequestHandle>> published;
+    std::shared_future<std::shared_ptr<HttpRequestHandle>> own = published.get_future().share();
+    std::promise<HttpResponse> answered;
+    auto handle = HttpClient::Send(Get("/fast"), [own, &answered](HttpResponse response) {
+        own.get()->Abort();
+        answered.set_value(std::move(response));
+    });
+    published.set_value(handle);
+    std::future<HttpResponse> answer = answered.get_future();
+    ASSERT_EQ(answer.wait_for(15s), std::future_status::ready);
+    const HttpResponse response = answer.get();
+    EXPECT_TRUE(response.ok) << response.error;
+    EXPECT_EQ(response.body, "ok");
+    EXPECT_TRUE(handle->Wait(5s));
+    // The loop carries on with the next request.
+    EXPECT_TRUE(SendAndWait(Get("/fast")).ok);
 }
 
 TEST_F(HttpClientThreaded, ResetAbortsRequestsInFlightAndRestoresTheLimit) {
