@@ -12,10 +12,11 @@ void UIShadow::SetColor(std::string_view hex) { Effects::SetColorFromHex(ShadowC
 
 void UIShadow::ApplyShadow(std::vector<UIVertex>& verts, const Color& color, size_t start, size_t end, float x,
                            float y) {
-    verts.reserve(verts.size() + (end - start));
+    const size_t appended = verts.size();
+    verts.resize(appended + (end - start));
     const Color32 tint = color;
     for (size_t i = start; i < end; ++i) {
-        verts.push_back(verts[i]);
+        verts[appended + (i - start)] = verts[i];
         UIVertex& shadow = verts[i];
         shadow.position.x += x;
         shadow.position.y += y;

@@ -5,6 +5,8 @@
 #include "ui/text/Utf16Text.h"
 #include "ui/text/regex/Regex16.h"
 
+#include "kiln/base/Utf.h"
+
 #include "kiln/engine/ui/RectTransform.h"
 #include "kiln/engine/ui/VertexHelper.h"
 #include "kiln/engine/ui/text/RichTextTag.h"
@@ -52,32 +54,53 @@ void EmojiOutputText::set_text(std::string value) {
             }
         }
     }
+    m_UnitsStale = true;
     Text::set_text(std::move(value));
 }
 
 void EmojiOutputText::BuildEmojiText() {
     const size_t tableSize = EmojiManager::s_EmojisDic.size();
-    ToUtf16(text(), m_Units);
+    if (m_UnitsStale) {
+        ToUtf16(text(), m_Units);
+        m_UnitsStale = false;
+    }
+    const std::string_view utf8 = text();
     m_EmojiUnits.clear();
+    m_EmojiText.clear();
     m_Shrunk.clear();
     const std::shared_ptr<Regex16> code = Regex16::Get(kCodePattern, UC::TextRegex::None);
-    size_t copied = 0;
+    // Copied up to here, in units and in the UTF-8 bytes of the same place.
+    size_t copiedUnits = 0, copiedBytes = 0;
+    // Where unit `unit` starts in the UTF-8 text, walking on from the last answer.
+    size_t walkUnits = 0, walkBytes = 0;
+    const auto byteOf = [&](size_t unit) {
+        while (walkUnits < unit && walkBytes < utf8.size()) {
+            const char32_t cp = System::Text::DecodeUtf8(utf8, walkBytes);
+            walkUnits += System::Text::Utf16UnitCount(cp);
+        }
+        return walkBytes;
+    };
     if (code) {
         std::string key;
         code->ForEach(m_Units, [&](const Regex16::Match& match) {
             const std::u16string_view value = std::u16string_view(m_Units).substr(match.start(), match.length());
             if (static_cast<size_t>(CodeNumber(value)) > tableSize) return true;
-            m_EmojiUnits.append(m_Units, copied, match.start() - copied);
-            ToUtf8(value, key);
+            const size_t startByte = byteOf(match.start());
+            m_EmojiUnits.append(m_Units, copiedUnits, match.start() - copiedUnits);
+            m_EmojiText.append(utf8.substr(copiedBytes, startByte - copiedBytes));
+            // The code is ASCII: as many bytes as units.
+            key.assign(utf8.substr(startByte, match.length()));
             if (const auto found = EmojiManager::s_EmojisDic.find(key); found != EmojiManager::s_EmojisDic.end())
                 m_Shrunk.emplace_back(m_EmojiUnits.size(), found->second);
             m_EmojiUnits.append(u"%%");
-            copied = match.start() + match.length();
+            m_EmojiText.append(kPlaceholder);
+            copiedUnits = match.start() + match.length();
+            copiedBytes = startByte + match.length();
             return true;
         });
     }
-    m_EmojiUnits.append(m_Units, copied, std::u16string::npos);
-    ToUtf8(m_EmojiUnits, m_EmojiText);
+    m_EmojiUnits.append(m_Units, copiedUnits, std::u16string::npos);
+    m_EmojiText.append(utf8.substr(copiedBytes));
 }
 
 const std::string& EmojiOutputText::EmojiText() {

@@ -69,6 +69,7 @@ private:
     KilnEngine::UIVertex m_VertArray[4];
     std::string m_EmojiText;
     std::u16string m_Units;
+    bool m_UnitsStale = true;
     std::u16string m_EmojiUnits;
     // Each shrunk code that is a key: (its index in the drawn text, cell).
     std::vector<std::pair<size_t, EmojiData>> m_Shrunk;

@@ -16,9 +16,19 @@ namespace {
 
 using Key = std::pair<std::string, uint32_t>;
 
+// Looked up by a view, so finding a compiled pattern allocates nothing.
+struct KeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        const std::string_view ta(a.first), tb(b.first);
+        return ta < tb || (ta == tb && a.second < b.second);
+    }
+};
+
 struct Cache {
-    std::map<Key, std::shared_ptr<Regex16>> compiled;
-    std::map<Key, bool> failed;
+    std::map<Key, std::shared_ptr<Regex16>, KeyLess> compiled;
+    std::map<Key, bool, KeyLess> failed;
 };
 
 Cache& Compiled() {
@@ -46,9 +56,10 @@ Regex16::~Regex16() {
 
 std::shared_ptr<Regex16> Regex16::Get(std::string_view pattern, uint32_t options) {
     Cache& cache = Compiled();
+    const std::pair<std::string_view, uint32_t> view(pattern, options);
+    if (auto found = cache.compiled.find(view); found != cache.compiled.end()) return found->second;
+    if (cache.failed.find(view) != cache.failed.end()) return nullptr;
     Key key(std::string(pattern), options);
-    if (auto found = cache.compiled.find(key); found != cache.compiled.end()) return found->second;
-    if (cache.failed.count(key)) return nullptr;
 
     const std::u16string wide = System::Text::Utf8ToUtf16(pattern);
     uint32_t flags = PCRE2_UTF | PCRE2_UCP;
