@@ -9,6 +9,8 @@
 
 #include "client/gameserver/OnRecvDelegate.h"
 
+#include "ui/events/KilnActionStringString.h"
+
 #include <string>
 
 namespace LuaFramework {
@@ -20,6 +22,7 @@ void RegisterDelegateTypes() {
     DelegateFactory::Register<Assets::AssetsManager::AsyncLoadedDelegate>("Assets.AssetsManager.AsyncLoadedDelegate");
     DelegateFactory::Register<Assets::AssetsManager::AsyncLoadAllDelegate>("Assets.AssetsManager.AsyncLoadAllDelegate");
     DelegateFactory::Register<Manager::OnRecvDelegate>("Manager.NetworkManager.OnRecvDelegate");
+    DelegateFactory::Register<KilnEngine::Events::KilnAction_string_string>("KilnEngine.Events.KilnAction_string_string");
 }
 
 } // namespace LuaFramework

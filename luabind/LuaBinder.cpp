@@ -24,6 +24,15 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"Manager", &Bindings::BindNetworkManager},
         {"Assets", &Bindings::BindAssets},
         {"Launch", &Bindings::BindLaunch},
+        {"KilnEngine.Events", &Bindings::BindKilnEngineEvents},
+        {"", &Bindings::BindGlobalUI},
+        {"Hyperlink", &Bindings::BindHyperlink},
+        {"Emoji", &Bindings::BindEmoji},
+        {"UC.MultiLang", &Bindings::BindUCMultiLang},
+        {"UC.UI_", &Bindings::BindUCUI},
+        {"UC.Gradient", &Bindings::BindUCGradient},
+        {"UC.Image_", &Bindings::BindUCImage},
+        {"UC.Com", &Bindings::BindUCCom},
     };
     return s_Modules;
 }

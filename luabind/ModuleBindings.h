@@ -36,5 +36,19 @@ void BindNetworkManager(LuaInterface::LuaState& state);
 void BindAssets(LuaInterface::LuaState& state);
 // Launch: the launcher's script entries.
 void BindLaunch(LuaInterface::LuaState& state);
+// KilnEngine.Events: engine event listener constructors.
+void BindKilnEngineEvents(LuaInterface::LuaState& state);
+// Hyperlink: the link text, its click event and patterns.
+void BindHyperlink(LuaInterface::LuaState& state);
+// Emoji: the emoji table and the emoji text.
+void BindEmoji(LuaInterface::LuaState& state);
+// UC.MultiLang, UC.UI_, UC.Gradient, UC.Image_, UC.Com (UCBinding.cpp).
+void BindUCMultiLang(LuaInterface::LuaState& state);
+void BindUCUI(LuaInterface::LuaState& state);
+void BindUCGradient(LuaInterface::LuaState& state);
+void BindUCImage(LuaInterface::LuaState& state);
+void BindUCCom(LuaInterface::LuaState& state);
+// The global module's UI components (GlobalUIBinding.cpp).
+void BindGlobalUI(LuaInterface::LuaState& state);
 
 } // namespace LuaFramework::Bindings

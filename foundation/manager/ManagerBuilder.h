@@ -28,6 +28,14 @@ public:
     template <class T>
     static KilnEngine::Ref<T> Get();
 
+    // The stored live component for the type, or null: never creates one
+    // (code that must not start a manager early only looks).
+    static KilnEngine::Ref<KilnEngine::Component> Find(const KilnEngine::ComponentType& type) { return Lookup(type); }
+    template <class T>
+    static KilnEngine::Ref<T> Find() {
+        return Lookup(KilnEngine::TypeOf<T>()).template Cast<T>();
+    }
+
     // Get for each type, in order; null entries are skipped with an error log.
     static void Build(const std::vector<const KilnEngine::ComponentType*>& components);
 

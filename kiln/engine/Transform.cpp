@@ -82,7 +82,7 @@ Transform::Affine Transform::Affine::Inverse() const {
     const double A = e * k - f * h, B = -(d * k - f * g), C = d * h - e * g;
     const double det = a * A + b * B + c * C;
     Affine r{};
-    if (std::fabs(det) < kSingularDeterminant) return r;
+    if (std::fabs(det) < kSingularDeterminant) return InverseWithZeroAxes();
     const double inv = 1.0 / det;
     const double i00 = A * inv, i01 = -(b * k - c * h) * inv, i02 = (b * f - c * e) * inv;
     const double i10 = B * inv, i11 = (a * k - c * g) * inv, i12 = -(a * f - c * d) * inv;
@@ -93,6 +93,48 @@ Transform::Affine Transform::Affine::Inverse() const {
         for (int j = 0; j < 3; ++j) r.m[i][j] = static_cast<float>(rows[i][j]);
         r.m[i][3] = static_cast<float>(-(rows[i][0] * tx + rows[i][1] * ty + rows[i][2] * tz));
     }
+    return r;
+}
+
+// An axis scaled to nothing (scale 0 on x, y or z somewhere above) has no
+// inverse; points are mapped to 0 along it and inverted along the others,
+// so the other coordinates still come back. Without a zero axis (a
+// degenerate shear), the zero matrix.
+Transform::Affine Transform::Affine::InverseWithZeroAxes() const {
+    Vector3 axes[3];
+    bool zero[3];
+    int zeros = 0;
+    for (int j = 0; j < 3; ++j) {
+        axes[j] = Vector3(m[0][j], m[1][j], m[2][j]);
+        zero[j] = axes[j].sqrMagnitude() < kSingularDeterminant;
+        zeros += zero[j] ? 1 : 0;
+    }
+    if (zeros == 0) return Affine{};
+    // Stand-in unit axes, perpendicular to the axes kept.
+    const auto perpendicular = [](const Vector3& v) {
+        const Vector3 n = Vector3::Cross(v, std::fabs(v.x) < 0.9f * v.magnitude() ? Vector3(1, 0, 0) : Vector3(0, 1, 0));
+        return n.normalized();
+    };
+    if (zeros == 3) {
+        axes[0] = Vector3(1, 0, 0), axes[1] = Vector3(0, 1, 0), axes[2] = Vector3(0, 0, 1);
+    } else if (zeros == 2) {
+        const int kept = !zero[0] ? 0 : !zero[1] ? 1 : 2;
+        const Vector3 u = perpendicular(axes[kept]);
+        axes[(kept + 1) % 3] = u;
+        axes[(kept + 2) % 3] = Vector3::Cross(axes[kept].normalized(), u);
+    } else {
+        const int j = zero[0] ? 0 : zero[1] ? 1 : 2;
+        const Vector3 n = Vector3::Cross(axes[(j + 1) % 3], axes[(j + 2) % 3]);
+        if (n.sqrMagnitude() < kSingularDeterminant) return Affine{};
+        axes[j] = n.normalized();
+    }
+    Affine filled = *this;
+    for (int j = 0; j < 3; ++j)
+        filled.m[0][j] = axes[j].x, filled.m[1][j] = axes[j].y, filled.m[2][j] = axes[j].z;
+    Affine r = filled.Inverse();
+    for (int j = 0; j < 3; ++j)
+        if (zero[j])
+            for (int k = 0; k < 4; ++k) r.m[j][k] = 0.0f;
     return r;
 }
 

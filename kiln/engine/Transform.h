@@ -157,6 +157,7 @@ private:
         Affine operator*(const Affine& other) const;
         Vector3 Point(const Vector3& p) const;
         Vector3 Vector(const Vector3& v) const;
+        Affine InverseWithZeroAxes() const;
         Affine Inverse() const;
         Matrix4x4 ToMatrix() const;
     };

@@ -1,5 +1,7 @@
 #include "BindingTestSupport.h"
 
+#include "ui/events/KilnActionStringString.h"
+
 #include "startup/lua/LuaUtil.h"
 #include "luabind/SystemDelegateTypes.h"
 
@@ -124,6 +126,8 @@ std::vector<DelegateCase> Cases() {
          "true"},
         {"Assets.AssetsManager.AsyncLoadAllDelegate", "function(a) seen = a.Length end",
          Invoke<AssetsManager::AsyncLoadAllDelegate>(std::vector<KilnEngine::Ref<KilnEngine::Object>>(3)), "3"},
+        {"KilnEngine.Events.KilnAction_string_string", "function(a, b) seen = a .. '|' .. b end",
+         Invoke<KilnEngine::Events::KilnAction_string_string>(std::string("shop"), std::string("<a>")), "shop|<a>"},
     };
 }
 

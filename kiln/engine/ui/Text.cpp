@@ -123,22 +123,27 @@ void Text::UpdateGeometry() {
 }
 
 void Text::OnPopulateMesh(VertexHelper& vertices) {
-    const RectTransform* rect = RectTransform::RawOf(Owner());
-    if (!rect) return;
-    m_DisableFontTextureRebuiltCallback = true;
-    struct Unmute {
-        bool& flag;
-        ~Unmute() { flag = false; }
-    } unmute{m_DisableFontTextureRebuiltCallback};
-    const TextGenerationSettings settings = GetGenerationSettings(rect->rect().size());
-    m_Generator.PopulateWithErrors(m_Text, settings, name());
-    const std::vector<UIVertex>& verts = m_Generator.verts();
-    const float unitsPerPixel = 1.0f / pixelsPerUnit();
+    FontNoticeMute mute(*this);
+    AddGeneratedQuads(vertices, m_Text);
+}
+
+bool Text::AddGeneratedQuads(VertexHelper& vertices, std::string_view value) {
     vertices.Clear();
-    if (verts.empty()) return;
-    Vector2 rounding = Vector2(verts[0].position.x, verts[0].position.y) * unitsPerPixel;
-    rounding = PixelAdjustPoint(rounding) - rounding;
-    vertices.AddQuads(verts, unitsPerPixel, rounding);
+    const RectTransform* rect = RectTransform::RawOf(Owner());
+    if (!rect) return false;
+    const TextGenerationSettings settings = GetGenerationSettings(rect->rect().size());
+    m_Generator.PopulateWithErrors(value, settings, name());
+    const std::vector<UIVertex>& verts = m_Generator.verts();
+    if (verts.empty()) return false;
+    vertices.AddQuads(verts, 1.0f / pixelsPerUnit(), GeneratedSnapOffset());
+    return true;
+}
+
+Vector2 Text::GeneratedSnapOffset() const {
+    const std::vector<UIVertex>& verts = m_Generator.verts();
+    if (verts.empty()) return Vector2::zero();
+    const Vector2 first = Vector2(verts[0].position.x, verts[0].position.y) * (1.0f / pixelsPerUnit());
+    return PixelAdjustPoint(first) - first;
 }
 
 void Text::OnEnable() {

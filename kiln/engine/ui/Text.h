@@ -91,6 +91,28 @@ protected:
     // While true the font's rebuild notice is ignored (a rebuild of this
     // text's own mesh is running).
     bool m_DisableFontTextureRebuiltCallback = false;
+    // Mutes the notice for its scope and restores what it was, on every path.
+    class FontNoticeMute {
+    public:
+        explicit FontNoticeMute(Text& text) : m_Flag(text.m_DisableFontTextureRebuiltCallback), m_Was(m_Flag) {
+            m_Flag = true;
+        }
+        ~FontNoticeMute() { m_Flag = m_Was; }
+        FontNoticeMute(const FontNoticeMute&) = delete;
+        FontNoticeMute& operator=(const FontNoticeMute&) = delete;
+
+    private:
+        bool& m_Flag;
+        bool m_Was;
+    };
+    // Lays `value` out with the cached generator under the settings for the
+    // rect and adds its quads to `vertices` (emptied first), scaled to units
+    // and moved as a whole onto the pixel grid; false when nothing was
+    // generated. The font notice is left as the caller set it.
+    bool AddGeneratedQuads(VertexHelper& vertices, std::string_view value);
+    // The snapping move of the generator's first vertex, in units (zero off
+    // a pixel-perfect canvas or without vertices).
+    Vector2 GeneratedSnapOffset() const;
 
 private:
     void Changed();

@@ -76,6 +76,9 @@ public:
     // The streams as built (the canvas renderer and tests read them); the
     // optional ones may be empty (UIMeshStreams.h).
     const UIMeshStreams& streams() const noexcept { return *m_Out; }
+    // Engine internals: the streams to rewrite in place (a colour effect
+    // repaints vertices without copying them); lengths must stay as they are.
+    UIMeshStreams& streamsForWrite() noexcept { return *m_Out; }
 
 private:
     // Empty while the helper builds into someone else's streams.

@@ -222,4 +222,26 @@ TEST_F(TransformTest, DeepHierarchyCachesWorldValues) {
     ExpectNear(node->transform()->position(), {kDepth - 1.0f, 1, 0}, 1e-2f);
 }
 
+TEST_F(TransformTest, AZeroScaledAxisInvertsToZeroAndKeepsTheOthers) {
+    struct Case {
+        Vector3 scale;
+        Vector3 expected;  // the local point of world (12, 9, 5)
+    };
+    const Case cases[] = {
+        {Vector3(2, 3, 0), Vector3(5, 2, 0)},   // z flattened (a picture scaled to 0 in z)
+        {Vector3(0, 3, 4), Vector3(0, 2, 1)},
+        {Vector3(0, 0, 4), Vector3(0, 0, 1)},
+        {Vector3(0, 0, 0), Vector3(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        Ref<SceneObject> go = Make("Flat");
+        go->transform()->set_position(Vector3(2, 3, 1));
+        go->transform()->set_localScale(c.scale);
+        const Vector3 local = go->transform()->InverseTransformPoint(Vector3(12, 9, 5));
+        EXPECT_NEAR(local.x, c.expected.x, 1e-5f) << c.scale.ToString();
+        EXPECT_NEAR(local.y, c.expected.y, 1e-5f) << c.scale.ToString();
+        EXPECT_NEAR(local.z, c.expected.z, 1e-5f) << c.scale.ToString();
+    }
+}
+
 } // namespace TransformTests
