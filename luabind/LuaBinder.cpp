@@ -24,6 +24,8 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"Manager", &Bindings::BindNetworkManager},
         {"Assets", &Bindings::BindAssets},
         {"Launch", &Bindings::BindLaunch},
+        {"Quillon.BrennSDK.Services", &Bindings::BindQuillonServices},
+        {"Marlo", &Bindings::BindMarlo},
     };
     return s_Modules;
 }

@@ -36,5 +36,9 @@ void BindNetworkManager(LuaInterface::LuaState& state);
 void BindAssets(LuaInterface::LuaState& state);
 // Launch: the launcher's script entries.
 void BindLaunch(LuaInterface::LuaState& state);
+// Quillon.BrennSDK.Services: the SDK records the facades hand to scripts.
+void BindQuillonServices(LuaInterface::LuaState& state);
+// Marlo: the SDK facade registry, the payload dictionaries and the facades.
+void BindMarlo(LuaInterface::LuaState& state);
 
 } // namespace LuaFramework::Bindings
