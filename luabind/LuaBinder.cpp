@@ -33,6 +33,8 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"UC.Gradient", &Bindings::BindUCGradient},
         {"UC.Image_", &Bindings::BindUCImage},
         {"UC.Com", &Bindings::BindUCCom},
+        {"Quillon.BrennSDK.Services", &Bindings::BindQuillonServices},
+        {"Marlo", &Bindings::BindMarlo},
     };
     return s_Modules;
 }

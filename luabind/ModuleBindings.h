@@ -50,5 +50,9 @@ void BindUCImage(LuaInterface::LuaState& state);
 void BindUCCom(LuaInterface::LuaState& state);
 // The global module's UI components (GlobalUIBinding.cpp).
 void BindGlobalUI(LuaInterface::LuaState& state);
+// Quillon.BrennSDK.Services: the SDK records the facades hand to scripts.
+void BindQuillonServices(LuaInterface::LuaState& state);
+// Marlo: the SDK facade registry, the payload dictionaries and the facades.
+void BindMarlo(LuaInterface::LuaState& state);
 
 } // namespace LuaFramework::Bindings

@@ -5,6 +5,7 @@
 // (SystemBinding.cpp) walk, so the two never disagree. Names follow the
 // parameter types: namespaces joined by "_", arrays with "Array".
 
+#include "luabind/JsonValueStack.h"
 #include "luabind/ValueClasses.h"
 
 #include "startup/assets/AssetItem.h"
@@ -15,14 +16,23 @@
 #include "client/networking/HttpResult.h"
 #include "client/web/KWRManager.h"
 #include "foundation/config/DevelopServersConf.h"
+#include "sdk/core/records/AccessToken.h"
+#include "sdk/core/records/RealNameInfo.h"
+#include "sdk/core/records/UserCheckInfo.h"
+#include "sdk/core/records/UserInfo.h"
+#include "sdk/core/records/UserInfoData.h"
 
 #include "luart/LuaArray.h"
 
 #include "kiln/base/Delegate.h"
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
+
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace LuaFramework::Bindings {
 
@@ -46,6 +56,33 @@ void ForEachSystemDelegateType(Visit&& visit) {
     visit.template operator()<System::Action<std::shared_ptr<Conf::DevelopServersConf>>>(
         "Action_Conf_DevelopServersConf");
     visit.template operator()<System::Func<bool>>("Func_bool");
+
+    // The SDK facades' callbacks. Texts are nil when the platform gave none.
+    using Text = std::optional<std::string>;
+    namespace Services = Quillon::BrennSDK::Services;
+    visit.template operator()<System::Action<int32_t, int32_t>>("Action_int_int");
+    visit.template operator()<System::Action<int32_t, int32_t, int32_t>>("Action_int_int_int");
+    visit.template operator()<System::Action<int32_t, int32_t, bool>>("Action_int_int_bool");
+    visit.template operator()<System::Action<bool, int32_t, int32_t>>("Action_bool_int_int");
+    visit.template operator()<System::Action<int32_t, int32_t, bool, int32_t>>("Action_int_int_bool_int");
+    visit.template operator()<System::Action<bool, int32_t, int32_t, int32_t>>("Action_bool_int_int_int");
+    visit.template operator()<System::Action<bool, Text>>("Action_bool_string");
+    visit.template operator()<System::Action<int32_t, int32_t, Text>>("Action_int_int_string");
+    visit.template operator()<System::Action<int32_t, int32_t, std::vector<std::string>>>("Action_int_int_stringArray");
+    visit.template operator()<System::Action<Text, int32_t, int32_t>>("Action_string_int_int");
+    visit.template operator()<System::Action<int32_t, nlohmann::ordered_json>>("Action_int_object");
+    visit.template operator()<System::Action<std::shared_ptr<Services::AccessToken>>>(
+        "Action_Quillon_BrennSDK_Services_AccessToken");
+    visit.template operator()<System::Action<std::shared_ptr<Services::RealNameInfo>>>(
+        "Action_Quillon_BrennSDK_Services_RealNameInfo");
+    visit.template operator()<System::Action<int32_t, int32_t, std::shared_ptr<Services::UserInfo>>>(
+        "Action_int_int_Quillon_BrennSDK_Services_UserInfo");
+    visit.template operator()<System::Action<std::shared_ptr<Services::UserInfo>, int32_t, int32_t>>(
+        "Action_Quillon_BrennSDK_Services_UserInfo_int_int");
+    visit.template operator()<System::Action<std::shared_ptr<Services::UserCheckInfo>, int32_t, int32_t>>(
+        "Action_Quillon_BrennSDK_Services_UserCheckInfo_int_int");
+    visit.template operator()<System::Action<std::shared_ptr<Services::UserInfoData>, int32_t, int32_t>>(
+        "Action_Quillon_BrennSDK_Services_UserInfoData_int_int");
 }
 
 } // namespace LuaFramework::Bindings

@@ -78,6 +78,18 @@ std::shared_ptr<CustomSdk::HttpDnsResult> DnsResult(const std::string& host) {
     return result;
 }
 
+std::shared_ptr<Quillon::BrennSDK::Services::UserInfo> User(const std::string& uid) {
+    auto user = std::make_shared<Quillon::BrennSDK::Services::UserInfo>();
+    user->UID = uid;
+    return user;
+}
+
+std::shared_ptr<Quillon::BrennSDK::Services::UserInfoData> UserData(const std::string& email) {
+    auto data = std::make_shared<Quillon::BrennSDK::Services::UserInfoData>();
+    data->Email = email;
+    return data;
+}
+
 std::vector<DelegateCase> Cases() {
     using Assets::AssetItem;
     using Assets::AssetsManager;
@@ -128,6 +140,59 @@ std::vector<DelegateCase> Cases() {
          Invoke<AssetsManager::AsyncLoadAllDelegate>(std::vector<KilnEngine::Ref<KilnEngine::Object>>(3)), "3"},
         {"KilnEngine.Events.KilnAction_string_string", "function(a, b) seen = a .. '|' .. b end",
          Invoke<KilnEngine::Events::KilnAction_string_string>(std::string("shop"), std::string("<a>")), "shop|<a>"},
+        {"System.Action_int_int", "function(c, s) seen = c .. ',' .. s end",
+         Invoke<System::Action<int32_t, int32_t>>(902001, 4), "902001,4"},
+        {"System.Action_int_int_int", "function(c, s, v) seen = c .. ',' .. s .. ',' .. v end",
+         Invoke<System::Action<int32_t, int32_t, int32_t>>(0, 0, 3), "0,0,3"},
+        {"System.Action_int_int_bool", "function(c, s, b) seen = c .. ',' .. s .. ',' .. tostring(b) end",
+         Invoke<System::Action<int32_t, int32_t, bool>>(0, 0, true), "0,0,true"},
+        {"System.Action_bool_int_int", "function(b, c, s) seen = tostring(b) .. ',' .. c .. ',' .. s end",
+         Invoke<System::Action<bool, int32_t, int32_t>>(false, -1, -1), "false,-1,-1"},
+        {"System.Action_int_int_bool_int", "function(c, s, b, v) seen = c .. ',' .. s .. ',' .. tostring(b) .. ',' .. v end",
+         Invoke<System::Action<int32_t, int32_t, bool, int32_t>>(0, 0, true, 2), "0,0,true,2"},
+        {"System.Action_bool_int_int_int", "function(b, v, c, s) seen = tostring(b) .. ',' .. v .. ',' .. c .. ',' .. s end",
+         Invoke<System::Action<bool, int32_t, int32_t, int32_t>>(true, 3, 0, 0), "true,3,0,0"},
+        {"System.Action_bool_string", "function(b, p) seen = tostring(b) .. ',' .. tostring(p) end",
+         Invoke<System::Action<bool, std::optional<std::string>>>(false, std::optional<std::string>()), "false,nil"},
+        {"System.Action_int_int_string", "function(c, s, b) seen = c .. ',' .. s .. ',' .. b end",
+         Invoke<System::Action<int32_t, int32_t, std::optional<std::string>>>(0, 0, std::optional<std::string>("{}")),
+         "0,0,{}"},
+        {"System.Action_int_int_stringArray", "function(c, s, a) seen = c .. ',' .. a.Length .. ',' .. a[1] end",
+         Invoke<System::Action<int32_t, int32_t, std::vector<std::string>>>(0, 0, std::vector<std::string>{"g", "f"}),
+         "0,2,f"},
+        {"System.Action_string_int_int", "function(r, c, s) seen = tostring(r) .. ',' .. c .. ',' .. s end",
+         Invoke<System::Action<std::optional<std::string>, int32_t, int32_t>>(std::optional<std::string>(), -1, -1),
+         "nil,-1,-1"},
+        {"System.Action_int_object", "function(t, p) seen = t .. ',' .. p.age .. ',' .. tostring(p.adult) end",
+         Invoke<System::Action<int32_t, nlohmann::ordered_json>>(0, nlohmann::ordered_json{{"age", 12}, {"adult", false}}),
+         "0,12,false"},
+        {"System.Action_Quillon_BrennSDK_Services_AccessToken", "function(t) seen = t.Uid end",
+         Invoke<System::Action<std::shared_ptr<Quillon::BrennSDK::Services::AccessToken>>>(
+             std::make_shared<Quillon::BrennSDK::Services::AccessToken>(Quillon::BrennSDK::Services::AccessToken{
+                 .IsTourist = false, .ServiceProvider = std::nullopt, .Token = std::nullopt, .Uid = "u2"})),
+         "u2"},
+        {"System.Action_Quillon_BrennSDK_Services_RealNameInfo", "function(i) seen = tostring(i) end",
+         Invoke<System::Action<std::shared_ptr<Quillon::BrennSDK::Services::RealNameInfo>>>(
+             std::shared_ptr<Quillon::BrennSDK::Services::RealNameInfo>()),
+         "nil"},
+        {"System.Action_int_int_Quillon_BrennSDK_Services_UserInfo", "function(c, s, u) seen = c .. ',' .. u.UID end",
+         Invoke<System::Action<int32_t, int32_t, std::shared_ptr<Quillon::BrennSDK::Services::UserInfo>>>(0, 0, User("u7")),
+         "0,u7"},
+        {"System.Action_Quillon_BrennSDK_Services_UserInfo_int_int", "function(u, c, s) seen = tostring(u) .. ',' .. c end",
+         Invoke<System::Action<std::shared_ptr<Quillon::BrennSDK::Services::UserInfo>, int32_t, int32_t>>(
+             std::shared_ptr<Quillon::BrennSDK::Services::UserInfo>(), -1, -1),
+         "nil,-1"},
+        {"System.Action_Quillon_BrennSDK_Services_UserCheckInfo_int_int",
+         "function(i, c, s) seen = tostring(i.IsPasswordSet) .. ',' .. c end",
+         Invoke<System::Action<std::shared_ptr<Quillon::BrennSDK::Services::UserCheckInfo>, int32_t, int32_t>>(
+             std::make_shared<Quillon::BrennSDK::Services::UserCheckInfo>(
+                 Quillon::BrennSDK::Services::UserCheckInfo{.IsRegisterOrBind = true, .IsPasswordSet = true}),
+             0, 0),
+         "true,0"},
+        {"System.Action_Quillon_BrennSDK_Services_UserInfoData_int_int", "function(d, c, s) seen = d.Email .. ',' .. c end",
+         Invoke<System::Action<std::shared_ptr<Quillon::BrennSDK::Services::UserInfoData>, int32_t, int32_t>>(
+             UserData("a@b"), 0, 0),
+         "a@b,0"},
     };
 }
 

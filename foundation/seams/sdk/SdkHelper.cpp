@@ -17,19 +17,6 @@ std::string_view OrNull(const std::optional<std::string>& text) {
     return text && !text->empty() ? std::string_view(*text) : std::string_view(kNullText);
 }
 
-std::string ErrorText(const std::exception_ptr& error) {
-    if (!error) return kNullText;
-    try {
-        std::rethrow_exception(error);
-    } catch (const System::Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return System::DescribeException(error);
-    }
-}
-
 } // namespace
 
 std::string GetExceptionMessage(const std::string& info, const std::exception_ptr& error) {
@@ -38,7 +25,8 @@ std::string GetExceptionMessage(const std::string& info, const std::exception_pt
                               sdkError->Code, OrNull(sdkError->Message), sdkError->SubCode,
                               OrNull(sdkError->SubMsg), OrNull(sdkError->TraceId));
     }
-    return System::Format("{0}, {1}", info, ErrorText(error));
+    // No error at all leaves the second place empty.
+    return System::Format("{0}, {1}", info, error ? System::DescribeException(error) : std::string());
 }
 
 } // namespace Foundation::Seams::SdkHelper

@@ -46,14 +46,16 @@ TEST(SdkHelperTest, SdkErrorShowsItsFieldsWithNullForEmptyTexts) {
               ", Code:-3, Message:gateway down, SubCode:11001, SubMsg:timeout, TraceId:t-1");
 }
 
-TEST(SdkHelperTest, OtherErrorsShowInfoAndTheirText) {
+TEST(SdkHelperTest, OtherErrorsShowInfoAndTheirTypeAndText) {
     EXPECT_EQ(GetExceptionMessage("GetService", Thrown(System::InvalidOperationException("no provider"))),
-              "GetService, no provider");
-    EXPECT_EQ(GetExceptionMessage("GetService", Thrown(std::runtime_error("plain"))), "GetService, plain");
+              "GetService, System.InvalidOperationException: no provider");
+    EXPECT_EQ(GetExceptionMessage("GetService", Thrown(std::runtime_error("plain"))),
+              "GetService, std::exception: plain");
     EXPECT_EQ(GetExceptionMessage("GetService", Thrown(42)), "GetService, unknown exception");
-    EXPECT_EQ(GetExceptionMessage("GetService", nullptr), "GetService, null");
+    // No error at all leaves the second place empty.
+    EXPECT_EQ(GetExceptionMessage("GetService", nullptr), "GetService, ");
     // Braces in the info are data, not a format.
-    EXPECT_EQ(GetExceptionMessage("{0}}", Thrown(std::runtime_error("x"))), "{0}}, x");
+    EXPECT_EQ(GetExceptionMessage("{0}}", Thrown(std::runtime_error("x"))), "{0}}, std::exception: x");
 }
 
 } // namespace

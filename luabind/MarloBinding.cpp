@@ -1,0 +1,428 @@
+// Marlo as scripts see it: the registry MarloSdk (constructor, Instance,
+// GetSdkService(Type) pushing the facade as its own class, InitializeSDK,
+// Initialized, Initializing) and the payload dictionaries at start; the
+// package facade and every facade class but the asset-pack holder on first
+// use through their preload entries "Marlo.<class>", each with its
+// constructor, operations, DefaultProvider and hasService where it has them.
+// Out parameters come back as extra results after the (absent) result:
+//   local bottom, left, right, top = device:GetSafeRectArea()
+
+#include "luabind/BindingSupport.h"
+#include "luabind/JsonValueStack.h"
+#include "luabind/LuaTypeArgs.h"
+#include "luabind/ModuleBindings.h"
+#include "luabind/SystemDelegateTypes.h"
+
+#include "sdk/facades/MarloSdk.h"
+#include "sdk/facades/SDKAuthenticateService.h"
+#include "sdk/facades/SdkAccountService.h"
+#include "sdk/facades/SdkAppleGameCenterService.h"
+#include "sdk/facades/SdkChannelService.h"
+#include "sdk/facades/SdkDeleteAccountService.h"
+#include "sdk/facades/SdkDeviceService.h"
+#include "sdk/facades/SdkDictionaryData.h"
+#include "sdk/facades/SdkDictionaryString.h"
+#include "sdk/facades/SdkGatewayService.h"
+#include "sdk/facades/SdkLoginService.h"
+#include "sdk/facades/SdkPackageService.h"
+#include "sdk/facades/SdkProtocolService.h"
+#include "sdk/facades/SdkUtilityService.h"
+
+#include "luart/LuaClassView.h"
+#include "luart/LuaOutParam.h"
+#include "luart/LuaTrampoline.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+
+namespace LuaFramework::Bindings {
+
+namespace {
+
+using namespace Marlo;
+using LuaInterface::LuaOut;
+using LuaInterface::LuaReturn;
+constexpr const char* kRoot = LuaInterface::LuaState::kRootClassName;
+constexpr const char* kModule = "Marlo";
+
+// --- MarloSdk ---
+
+std::shared_ptr<MarloSdk> Instance() { return std::shared_ptr<MarloSdk>(MarloSdk::Instance(), [](MarloSdk*) {}); }
+
+int GetSdkServiceByType(lua_State* L) {
+    LuaInterface::LuaCheckArgCount(L, 2);
+    MarloSdk& sdk = detail::Self<MarloSdk>(L);
+    const std::string name = LuaTypeArgs::CheckName(L, 2);
+    LuaInterface::LuaState* state = LuaInterface::LuaState::Get(L);
+    const LuaInterface::LuaClassInfo* info = state ? state->EnsureClass(name) : nullptr;
+    if (!info || info->Type == std::type_index(typeid(void))) {
+        lua_pushnil(L);
+        return 1;
+    }
+    std::shared_ptr<ISdkService> facade = sdk.GetSdkService(info->Type);
+    // The facade as its own class; one without a Lua class stays unseen.
+    if (!facade || !state->EnsureClass(std::type_index(typeid(*facade)))) {
+        lua_pushnil(L);
+        return 1;
+    }
+    LuaInterface::LuaPush(L, facade);
+    return 1;
+}
+
+void BindRegistry(LuaInterface::LuaState& state) {
+    state.BeginClass<MarloSdk>("MarloSdk", kRoot);
+    Constructor<MarloSdk>(state);
+    StaticProperty<"Instance", &Instance>(state);
+    Custom<"GetSdkService", &GetSdkServiceByType>(state);
+    Method<"InitializeSDK", &MarloSdk::InitializeSDK>(state);
+    Property<"Initialized", &MarloSdk::Initialized, &MarloSdk::set_Initialized>(state);
+    Property<"Initializing", &MarloSdk::Initializing, &MarloSdk::set_Initializing>(state);
+    state.EndClass();
+}
+
+// The raw data as a table (nil before the first field).
+template <class Dictionary>
+int GetRawData(lua_State* L) {
+    LuaInterface::LuaCheckArgCount(L, 1);
+    const auto raw = detail::Self<Dictionary>(L).GetRawData();
+    if (!raw) {
+        lua_pushnil(L);
+        return 1;
+    }
+    nlohmann::ordered_json table = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : *raw) table[key] = value;
+    LuaInterface::LuaPush(L, table);
+    return 1;
+}
+
+void BindDictionaries(LuaInterface::LuaState& state) {
+    state.BeginClass<SdkDictionaryData>("SdkDictionaryData", kRoot);
+    Constructor<SdkDictionaryData>(state);
+    Method<"AddField", &SdkDictionaryData::AddField>(state);
+    Method<"AddIntField", &SdkDictionaryData::AddIntField>(state);
+    Custom<"GetRawData", &GetRawData<SdkDictionaryData>>(state);
+    Method<"ToString", &SdkDictionaryData::ToString>(state);
+    LuaInterface::RegToString<SdkDictionaryData>(state);
+    state.EndClass();
+
+    state.BeginClass<SdkDictionaryString>("SdkDictionaryString", kRoot);
+    Constructor<SdkDictionaryString>(state);
+    Method<"AddField", &SdkDictionaryString::AddField>(state);
+    Custom<"GetRawData", &GetRawData<SdkDictionaryString>>(state);
+    Method<"ToString", &SdkDictionaryString::ToString>(state);
+    LuaInterface::RegToString<SdkDictionaryString>(state);
+    state.EndClass();
+}
+
+// --- the facades, each opened by its preload entry ---
+
+template <class T, void (*Members)(LuaInterface::LuaState&)>
+int OpenFacade(lua_State* L) {
+    LuaInterface::LuaState* state = LuaInterface::LuaState::Get(L);
+    state->BeginModule(kModule);
+    Members(*state);
+    state->EndModule();
+    return 0;
+}
+
+template <class T, void (*Members)(LuaInterface::LuaState&)>
+void Preload(LuaInterface::LuaState& state, const char* name) {
+    state.AddPreLoad<T>(std::string(kModule) + "." + name, LuaInterface::LuaGuard<OpenFacade<T, Members>>);
+}
+
+void PackageMembers(LuaInterface::LuaState& state) {
+    using S = SdkPackageService;
+    state.BeginClass<S>("SdkPackageService", kRoot);
+    Constructor<S>(state);
+    Method<"GetAppKey", &S::GetAppKey>(state);
+    Method<"GetGameId", &S::GetGameId>(state);
+    Method<"GetPayload", &S::GetPayload>(state);
+    Method<"GetSdkVersion", &S::GetSdkVersion>(state);
+    Method<"GetServiceProviders", &S::GetServiceProviders>(state);
+    Method<"IsServiceExists", &S::IsServiceExists>(state);
+    Method<"SetEngineLanguage", &S::SetEngineLanguage>(state);
+    Method<"SetEventPayload", &S::SetEventPayload>(state);
+    Method<"SetLogEnv", &S::SetLogEnv>(state);
+    Method<"SetGDPRPermission", &S::SetGDPRPermission>(state);
+    Method<"GetRetailId", &S::GetRetailId>(state);
+    Method<"ProvideExitUI", &S::ProvideExitUI>(state);
+    Method<"IsDebug", &S::IsDebug>(state);
+    Method<"CleanEventPayload", &S::CleanEventPayload>(state);
+    Method<"GetPackageConfig", &S::GetPackageConfig>(state);
+    Method<"InitializeSDK", &S::InitializeSDK>(state);
+    Method<"InitializeSDKWithMigrate", &S::InitializeSDKWithMigrate>(state);
+    Method<"InitializeSDKWithMigrate2", &S::InitializeSDKWithMigrate2>(state);
+    state.EndClass();
+}
+
+// Out parameters: placeholders (if any) are ignored, the values come back.
+int GetCurrentMemory(lua_State* L) {
+    SdkDeviceService& device = detail::Self<SdkDeviceService>(L);
+    LuaOut<int> unique;
+    LuaOut<int> total;
+    device.GetCurrentMemory(unique.Value, total.Value);
+    return LuaReturn(L, unique, total);
+}
+
+int GetSafeRectArea(lua_State* L) {
+    SdkDeviceService& device = detail::Self<SdkDeviceService>(L);
+    LuaOut<int> bottom, left, right, top;
+    device.GetSafeRectArea(bottom.Value, left.Value, right.Value, top.Value);
+    return LuaReturn(L, bottom, left, right, top);
+}
+
+void DeviceMembers(LuaInterface::LuaState& state) {
+    using S = SdkDeviceService;
+    state.BeginClass<S>("SdkDeviceService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"GetDeviceId", &S::GetDeviceId>(state);
+    Method<"GetDeviceType", &S::GetDeviceType>(state);
+    Method<"GetDeviceOS", &S::GetDeviceOS>(state);
+    Method<"GetOSVersion", &S::GetOSVersion>(state);
+    Method<"GetNetworkType", &S::GetNetworkType>(state);
+    Method<"GetNetworkCode", &S::GetNetworkCode>(state);
+    Method<"GetDeviceLanguage", &S::GetDeviceLanguage>(state);
+    Method<"GetDeviceLanguageCode", &S::GetDeviceLanguageCode>(state);
+    Method<"GetDeviceCountryCode", &S::GetDeviceCountryCode>(state);
+    Method<"GetIpAddress", &S::GetIpAddress>(state);
+    Method<"PasteClipboard", &S::PasteClipboard>(state);
+    Method<"GetPackageResourcePath", &S::GetPackageResourcePath>(state);
+    Method<"GetVirtualRetailId", &S::GetVirtualRetailId>(state);
+    Method<"GetMacAddress", &S::GetMacAddress>(state);
+    Method<"GetClientVersionCode", &S::GetClientVersionCode>(state);
+    Method<"GetAndroidId", &S::GetAndroidId>(state);
+    Method<"GetIMEI", &S::GetIMEI>(state);
+    Method<"GetIMSI", &S::GetIMSI>(state);
+    Method<"GetTimeZone", &S::GetTimeZone>(state);
+    Method<"GetIDFA", &S::GetIDFA>(state);
+    Method<"GetIDFV", &S::GetIDFV>(state);
+    Method<"GetPower", &S::GetPower>(state);
+    Method<"GetDeviceVolume", &S::GetDeviceVolume>(state);
+    Method<"GetTotalMemory", &S::GetTotalMemory>(state);
+    Method<"GetTrackingAuthorizationStatus", &S::GetTrackingAuthorizationStatus>(state);
+    Method<"IsEmulator", &S::IsEmulator>(state);
+    Method<"IsAndroidOnPC", &S::IsAndroidOnPC>(state);
+    Method<"IsStorageEnough", &S::IsStorageEnough>(state);
+    Method<"IsPermissionGranted", &S::IsPermissionGranted>(state);
+    Method<"IsGDPRPermissionRequired", &S::IsGDPRPermissionRequired>(state);
+    Method<"IsChineseMainland", &S::IsChineseMainland>(state);
+    Method<"IsNotchScreen", &S::IsNotchScreen>(state);
+    Method<"IsPillScreen", &S::IsPillScreen>(state);
+    Method<"IsRoot", &S::IsRoot>(state);
+    Method<"IsSupportGoogleServices", &S::IsSupportGoogleServices>(state);
+    Custom<"GetCurrentMemory", &GetCurrentMemory>(state);
+    Custom<"GetSafeRectArea", &GetSafeRectArea>(state);
+    Method<"Exit", &S::Exit>(state);
+    Method<"RelaunchApplication", &S::RelaunchApplication>(state);
+    Method<"HideBar", &S::HideBar>(state);
+    Method<"SaveImageToPhoto", &S::SaveImageToPhoto>(state);
+    Method<"CopyClipboard", &S::CopyClipboard>(state);
+    Method<"SetMemoryWarningMonitor", &S::SetMemoryWarningMonitor>(state);
+    Method<"CheckiOSPermissionGranted", &S::CheckiOSPermissionGranted>(state);
+    Method<"IsMuted", &S::IsMuted>(state);
+    Method<"ShowAuthorizeIDFAView", &S::ShowAuthorizeIDFAView>(state);
+    Method<"RequestPermission", &S::RequestPermission>(state);
+    Method<"GetOAID", &S::GetOAID>(state);
+    Method<"GetAAID", &S::GetAAID>(state);
+    state.EndClass();
+}
+
+void UtilityMembers(LuaInterface::LuaState& state) {
+    using S = SdkUtilityService;
+    state.BeginClass<S>("SdkUtilityService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"GotoURL", &S::GotoURL>(state);
+    Method<"GotoAppSettingView", &S::GotoAppSettingView>(state);
+    Method<"InstallApk", &S::InstallApk>(state);
+    Method<"IsAppInstalled", &S::IsAppInstalled>(state);
+    Method<"Vibrate", &S::Vibrate>(state);
+    Method<"GetNotification", &S::GetNotification>(state);
+    Method<"LoadAssetsString", &S::LoadAssetsString>(state);
+    Method<"LoadAssetsByteArray", &S::LoadAssetsByteArray>(state);
+    Method<"CopyFileTo", &S::CopyFileTo>(state);
+    Method<"ShowDialog", &S::ShowDialog>(state);
+    state.EndClass();
+}
+
+void ProtocolMembers(LuaInterface::LuaState& state) {
+    using S = SdkProtocolService;
+    state.BeginClass<S>("SdkProtocolService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"ShowHomePage", &S::ShowHomePage>(state);
+    Method<"ShowOpenBidding", &S::ShowOpenBidding>(state);
+    Method<"ShowPersonalized", &S::ShowPersonalized>(state);
+    Method<"ShowPrivacyPolicy", &S::ShowPrivacyPolicy>(state);
+    Method<"ShowUserAgreement", &S::ShowUserAgreement>(state);
+    Method<"ShowThirdPartyCheckList", &S::ShowThirdPartyCheckList>(state);
+    Method<"ShowPersonalCheckList", &S::ShowPersonalCheckList>(state);
+    Method<"ShowAgeConfirm", &S::ShowAgeConfirm>(state);
+    state.EndClass();
+}
+
+int GetCurrentRegion(lua_State* L) {
+    SdkGatewayService& gateway = detail::Self<SdkGatewayService>(L);
+    LuaOut<int> regionId;
+    LuaOut<std::optional<std::string>> regionName;
+    gateway.GetCurrentRegion(regionId.Value, regionName.Value);
+    return LuaReturn(L, regionId, regionName);
+}
+
+void GatewayMembers(LuaInterface::LuaState& state) {
+    using S = SdkGatewayService;
+    state.BeginClass<S>("SdkGatewayService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"CleanRegionCache", &S::CleanRegionCache>(state);
+    Custom<"GetCurrentRegion", &GetCurrentRegion>(state);
+    Method<"GetRegionList", &S::GetRegionList>(state);
+    Method<"SetGameRegionId", &S::SetGameRegionId>(state);
+    Method<"Distribute", &S::Distribute>(state);
+    Method<"GetRegionInfoByIp", &S::GetRegionInfoByIp>(state);
+    Method<"GetCurrentTraefikToken", &S::GetCurrentTraefikToken>(state);
+    Method<"SetTraefikToken", &S::SetTraefikToken>(state);
+    state.EndClass();
+}
+
+// The event entry as a script calls it: the type by its number.
+int OnAccountEvent(lua_State* L) {
+    LuaInterface::LuaCheckArgCount(L, 3);
+    SdkAccountService& account = detail::Self<SdkAccountService>(L);
+    const auto type = static_cast<Quillon::BrennSDK::Services::AccountEventType>(LuaInterface::LuaCheck<int32_t>(L, 2));
+    account.OnAccountEvent(type, LuaInterface::LuaCheck<nlohmann::ordered_json>(L, 3));
+    return 0;
+}
+
+void AccountMembers(LuaInterface::LuaState& state) {
+    using S = SdkAccountService;
+    state.BeginClass<S>("SdkAccountService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"Bind", &S::Bind>(state);
+    Method<"GetBindingList", &S::GetBindingList>(state);
+    Method<"RefreshUserToken", &S::RefreshUserToken>(state);
+    Method<"TokenLogin", &S::TokenLogin>(state);
+    Method<"UnregisterAccount", &S::UnregisterAccount>(state);
+    Method<"RevokeUnregisterAccount", &S::RevokeUnregisterAccount>(state);
+    Method<"EmailBind", &S::EmailBind>(state);
+    Method<"EmailBindWithPassword", &S::EmailBindWithPassword>(state);
+    Method<"RealNameAuthentication", &S::RealNameAuthentication>(state);
+    Method<"CheckUserIdentity", &S::CheckUserIdentity>(state);
+    Method<"TokenLoginByUser", &S::TokenLoginByUser>(state);
+    Method<"PhoneBind", &S::PhoneBind>(state);
+    Method<"UnregisterAccountWithCheck", &S::UnregisterAccountWithCheck>(state);
+    Method<"AccountLogin", &S::AccountLogin>(state);
+    Method<"AccountRegister", &S::AccountRegister>(state);
+    Method<"EmailLogin", &S::EmailLogin>(state);
+    Method<"EmailRegister", &S::EmailRegister>(state);
+    Method<"GetCaptchaFromPhone", &S::GetCaptchaFromPhone>(state);
+    Method<"GetCaptchaFromEmail", &S::GetCaptchaFromEmail>(state);
+    Method<"CheckPhoneRegisteredOrBound", &S::CheckPhoneRegisteredOrBound>(state);
+    Method<"CheckEmailRegisteredOrBound", &S::CheckEmailRegisteredOrBound>(state);
+    Method<"CheckCaptchaByPhone", &S::CheckCaptchaByPhone>(state);
+    Method<"CheckCaptchaByEmail", &S::CheckCaptchaByEmail>(state);
+    Method<"CheckPhoneCaptchaByToken", &S::CheckPhoneCaptchaByToken>(state);
+    Method<"CheckEmailCaptchaByToken", &S::CheckEmailCaptchaByToken>(state);
+    Method<"GetCaptchaFromPhoneByToken", &S::GetCaptchaFromPhoneByToken>(state);
+    Method<"GetCaptchaFromEmailByToken", &S::GetCaptchaFromEmailByToken>(state);
+    Method<"CheckOldPhoneCaptchaByToken", &S::CheckOldPhoneCaptchaByToken>(state);
+    Method<"CheckOldEmailCaptchaByToken", &S::CheckOldEmailCaptchaByToken>(state);
+    Method<"ChangeBindPhoneByToken", &S::ChangeBindPhoneByToken>(state);
+    Method<"ChangeBindEmailByToken", &S::ChangeBindEmailByToken>(state);
+    Method<"PhoneLoginByCaptcha", &S::PhoneLoginByCaptcha>(state);
+    Method<"PhoneLoginByPassword", &S::PhoneLoginByPassword>(state);
+    Method<"ResetPasswordByToken", &S::ResetPasswordByToken>(state);
+    Method<"ResetPasswordByPhone", &S::ResetPasswordByPhone>(state);
+    Method<"ResetPasswordByEmail", &S::ResetPasswordByEmail>(state);
+    Method<"ResetPasswordWhenForgetByPhone", &S::ResetPasswordWhenForgetByPhone>(state);
+    Method<"ResetPasswordWhenForgetByEmail", &S::ResetPasswordWhenForgetByEmail>(state);
+    Method<"QueryUserInfo", &S::QueryUserInfo>(state);
+    Method<"DeleteToken", &S::DeleteToken>(state);
+    Method<"RegisterAccountEventListener", &S::RegisterAccountEventListener>(state);
+    Custom<"OnAccountEvent", &OnAccountEvent>(state);
+    state.EndClass();
+}
+
+void LoginMembers(LuaInterface::LuaState& state) {
+    using S = SdkLoginService;
+    state.BeginClass<S>("SdkLoginService", kRoot);
+    Constructor<S>(state);
+    Method<"Login", &S::Login>(state);
+    Method<"Logout", &S::Logout>(state);
+    Method<"RegisterStateListener", &S::RegisterStateListener>(state);
+    state.EndClass();
+}
+
+void ChannelMembers(LuaInterface::LuaState& state) {
+    using S = SdkChannelService;
+    state.BeginClass<S>("SdkChannelService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"GetBindSocialList", &S::GetBindSocialList>(state);
+    Method<"GetUserAuthenticateInfo", &S::GetUserAuthenticateInfo>(state);
+    Method<"JumpToSocialBindPage", &S::JumpToSocialBindPage>(state);
+    Method<"JumpToPhoneBindPage", &S::JumpToPhoneBindPage>(state);
+    Method<"MainView", &S::MainView>(state);
+    Method<"ShowFloatBall", &S::ShowFloatBall>(state);
+    Method<"DismissFloatBall", &S::DismissFloatBall>(state);
+    state.EndClass();
+}
+
+void AuthenticateMembers(LuaInterface::LuaState& state) {
+    using S = SDKAuthenticateService;
+    state.BeginClass<S>("SDKAuthenticateService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"QueryAuthenticateState", &S::QueryAuthenticateState>(state);
+    state.EndClass();
+}
+
+void DeleteAccountMembers(LuaInterface::LuaState& state) {
+    using S = SdkDeleteAccountService;
+    state.BeginClass<S>("SdkDeleteAccountService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"DeleteAccount", &S::DeleteAccount>(state);
+    state.EndClass();
+}
+
+void GameCenterMembers(LuaInterface::LuaState& state) {
+    using S = SdkAppleGameCenterService;
+    state.BeginClass<S>("SdkAppleGameCenterService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"SubmitAchievementId", &S::SubmitAchievementId>(state);
+    Method<"ShowUserCenter", &S::ShowUserCenter>(state);
+    state.EndClass();
+}
+
+} // namespace
+
+void BindMarlo(LuaInterface::LuaState& state) {
+    state.BeginModule(kModule);
+    BindRegistry(state);
+    BindDictionaries(state);
+    state.EndModule();
+
+    Preload<SdkPackageService, &PackageMembers>(state, "SdkPackageService");
+    Preload<SdkDeviceService, &DeviceMembers>(state, "SdkDeviceService");
+    Preload<SdkUtilityService, &UtilityMembers>(state, "SdkUtilityService");
+    Preload<SdkProtocolService, &ProtocolMembers>(state, "SdkProtocolService");
+    Preload<SdkGatewayService, &GatewayMembers>(state, "SdkGatewayService");
+    Preload<SdkAccountService, &AccountMembers>(state, "SdkAccountService");
+    Preload<SdkLoginService, &LoginMembers>(state, "SdkLoginService");
+    Preload<SdkChannelService, &ChannelMembers>(state, "SdkChannelService");
+    Preload<SDKAuthenticateService, &AuthenticateMembers>(state, "SDKAuthenticateService");
+    Preload<SdkDeleteAccountService, &DeleteAccountMembers>(state, "SdkDeleteAccountService");
+    Preload<SdkAppleGameCenterService, &GameCenterMembers>(state, "SdkAppleGameCenterService");
+}
+
+} // namespace LuaFramework::Bindings

@@ -1,0 +1,51 @@
+#include "sdk/facades/FacadeCatalogue.h"
+
+#include "sdk/facades/SDKAuthenticateService.h"
+#include "sdk/facades/SdkAccountService.h"
+#include "sdk/facades/SdkAppleGameCenterService.h"
+#include "sdk/facades/SdkAssetPackService.h"
+#include "sdk/facades/SdkChannelService.h"
+#include "sdk/facades/SdkDeleteAccountService.h"
+#include "sdk/facades/SdkDeviceService.h"
+#include "sdk/facades/SdkGatewayService.h"
+#include "sdk/facades/SdkLoginService.h"
+#include "sdk/facades/SdkPackageService.h"
+#include "sdk/facades/SdkProtocolService.h"
+#include "sdk/facades/SdkUtilityService.h"
+
+namespace Marlo {
+
+namespace {
+
+template <class T>
+std::pair<const std::type_index, FacadeEntry> Entry(const char* name) {
+    return {std::type_index(typeid(T)),
+            FacadeEntry{std::string("Marlo.") + name, [] { return std::shared_ptr<ISdkService>(std::make_shared<T>()); }}};
+}
+
+} // namespace
+
+const std::unordered_map<std::type_index, FacadeEntry>& FacadeCatalogue::Entries() {
+    static const std::unordered_map<std::type_index, FacadeEntry> s_Entries = {
+        Entry<SdkPackageService>("SdkPackageService"),
+        Entry<SdkDeviceService>("SdkDeviceService"),
+        Entry<SdkUtilityService>("SdkUtilityService"),
+        Entry<SdkProtocolService>("SdkProtocolService"),
+        Entry<SdkGatewayService>("SdkGatewayService"),
+        Entry<SdkAssetPackService>("SdkAssetPackService"),
+        Entry<SdkAccountService>("SdkAccountService"),
+        Entry<SdkLoginService>("SdkLoginService"),
+        Entry<SdkChannelService>("SdkChannelService"),
+        Entry<SDKAuthenticateService>("SDKAuthenticateService"),
+        Entry<SdkDeleteAccountService>("SdkDeleteAccountService"),
+        Entry<SdkAppleGameCenterService>("SdkAppleGameCenterService"),
+    };
+    return s_Entries;
+}
+
+const FacadeEntry* FacadeCatalogue::Find(std::type_index type) {
+    auto found = Entries().find(type);
+    return found == Entries().end() ? nullptr : &found->second;
+}
+
+} // namespace Marlo
