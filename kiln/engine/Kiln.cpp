@@ -1,9 +1,11 @@
 #include "kiln/engine/Kiln.h"
 
+#include "kiln/engine/LayerMask.h"
 #include "kiln/engine/PlayerLoop.h"
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/Time.h"
 #include "kiln/engine/detail/ObjectRegistry.h"
+#include "kiln/engine/physics2d/Physics2D.h"
 
 namespace KilnEngine {
 
@@ -13,6 +15,8 @@ void Kiln::ResetForTests() {
     detail::ObjectRegistry::Reset();
     PlayerLoop::ResetForTests();
     Time::ResetForTests();
+    Physics2D::ResetForTests();
+    LayerMask::ResetForTests();
 }
 
 } // namespace KilnEngine
