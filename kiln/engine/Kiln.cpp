@@ -4,6 +4,8 @@
 #include "kiln/engine/PlayerLoop.h"
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/Time.h"
+#include "kiln/engine/audio/AudioListener.h"
+#include "kiln/engine/audio/AudioProbe.h"
 #include "kiln/engine/detail/ObjectRegistry.h"
 #include "kiln/engine/physics2d/Physics2D.h"
 
@@ -17,6 +19,8 @@ void Kiln::ResetForTests() {
     Time::ResetForTests();
     Physics2D::ResetForTests();
     LayerMask::ResetForTests();
+    AudioListener::ResetForTests();
+    AudioProbe::Clear();
 }
 
 } // namespace KilnEngine
