@@ -2,6 +2,8 @@
 
 #include "kiln/engine/LayerMask.h"
 #include "kiln/engine/PlayerLoop.h"
+#include "kiln/engine/QualitySettings.h"
+#include "kiln/engine/Random.h"
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/Time.h"
 #include "kiln/engine/audio/AudioListener.h"
@@ -21,6 +23,8 @@ void Kiln::ResetForTests() {
     LayerMask::ResetForTests();
     AudioListener::ResetForTests();
     AudioProbe::Clear();
+    QualitySettings::ResetForTests();
+    Random::ResetForTests();
 }
 
 } // namespace KilnEngine

@@ -1,10 +1,10 @@
 #include "kiln/engine/audio/AudioSource.h"
 
-#include "kiln/engine/PlayerLoop.h"
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/Time.h"
 #include "kiln/engine/audio/AudioListener.h"
 #include "kiln/engine/audio/AudioProbe.h"
+#include "kiln/engine/detail/FrameHookSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,29 +17,14 @@ namespace {
 // from slipping a frame.
 constexpr double kTimeTolerance = 1e-6;
 
-struct Playback {
-    std::vector<Ref<AudioSource>> sources;
-    PlayerLoop::HookId hook = 0;
-};
-
-Playback& State() {
-    static auto* state = new Playback(); // holds engine handles: never destroyed
-    return *state;
+detail::FrameHookSet<AudioSource>& Playing() {
+    static auto* set = new detail::FrameHookSet<AudioSource>( // holds engine handles: never destroyed
+        [](AudioSource& source) { source.Advance(Time::unscaledDeltaTime()); },
+        [](const AudioSource& source) { return source.isPlaying(); });
+    return *set;
 }
 
-void Pump() {
-    Playback& state = State();
-    const double seconds = Time::unscaledDeltaTime();
-    for (size_t i = 0; i < state.sources.size(); ++i) {
-        const Ref<AudioSource> source = state.sources[i];
-        if (AudioSource* s = source.TryGet()) s->Advance(seconds);
-    }
-    std::erase_if(state.sources, [](const Ref<AudioSource>& s) { return !s.IsAlive() || !s->isPlaying(); });
-    if (state.sources.empty() && state.hook != 0) {
-        PlayerLoop::RemoveHook(state.hook);
-        state.hook = 0;
-    }
-}
+void Pump() { Playing().Pump(); }
 
 } // namespace
 
@@ -171,18 +156,7 @@ void AudioSource::Record(const Voice& voice, int kind) const {
     AudioProbe::Record(std::move(event));
 }
 
-void AudioSource::Enlist() {
-    Playback& state = State();
-    std::erase_if(state.sources, [](const Ref<AudioSource>& s) { return !s.IsAlive(); });
-    if (state.sources.empty()) {
-        // An engine reset may have dropped the hook with the sources.
-        if (state.hook != 0) PlayerLoop::RemoveHook(state.hook);
-        state.hook = PlayerLoop::AddUpdateHook(&Pump);
-    }
-    for (const auto& source : state.sources)
-        if (source.TryGet() == this) return;
-    state.sources.emplace_back(this);
-}
+void AudioSource::Enlist() { Playing().Enlist(this, &Pump); }
 
 void AudioSource::OnEnable() {
     if (m_PlayOnAwake && m_Clip) Play();
