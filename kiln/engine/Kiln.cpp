@@ -1,9 +1,15 @@
 #include "kiln/engine/Kiln.h"
 
+#include "kiln/engine/LayerMask.h"
 #include "kiln/engine/PlayerLoop.h"
+#include "kiln/engine/QualitySettings.h"
+#include "kiln/engine/Random.h"
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/Time.h"
+#include "kiln/engine/audio/AudioListener.h"
+#include "kiln/engine/audio/AudioProbe.h"
 #include "kiln/engine/detail/ObjectRegistry.h"
+#include "kiln/engine/physics2d/Physics2D.h"
 
 namespace KilnEngine {
 
@@ -13,6 +19,12 @@ void Kiln::ResetForTests() {
     detail::ObjectRegistry::Reset();
     PlayerLoop::ResetForTests();
     Time::ResetForTests();
+    Physics2D::ResetForTests();
+    LayerMask::ResetForTests();
+    AudioListener::ResetForTests();
+    AudioProbe::Clear();
+    QualitySettings::ResetForTests();
+    Random::ResetForTests();
 }
 
 } // namespace KilnEngine

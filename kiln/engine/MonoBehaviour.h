@@ -23,6 +23,10 @@
 // - OnDisable: when it stops being enabled or active in hierarchy, and before
 //   OnDestroy if it was running.
 // - OnDestroy: once, when it is destroyed, and only if Awake ran.
+// - OnCollisionEnter2D/Stay2D/Exit2D, OnTriggerEnter2D/Stay2D/Exit2D: 2D
+//   contacts of the object's colliders (and of colliders of its rigid body),
+//   raised by the physics step after the fixed step's FixedUpdate
+//   (physics2d/Physics2D.h has their order).
 // - OnTransformParentChanged: on the moved object and its descendants after
 //   SetParent, for behaviours running at that point.
 // - OnApplicationFocus/Pause/Quit: application notifications, delivered to
@@ -50,6 +54,9 @@
 
 namespace KilnEngine {
 
+class Collision2D;
+class Collider2D;
+
 namespace detail {
 class RoutineScheduler;
 // The frame lists a behaviour can be on.
@@ -66,6 +73,12 @@ public:
     virtual void Update() {}
     virtual void LateUpdate() {}
     virtual void FixedUpdate() {}
+    virtual void OnCollisionEnter2D(const Collision2D& collision) { (void)collision; }
+    virtual void OnCollisionStay2D(const Collision2D& collision) { (void)collision; }
+    virtual void OnCollisionExit2D(const Collision2D& collision) { (void)collision; }
+    virtual void OnTriggerEnter2D(const Ref<Collider2D>& other) { (void)other; }
+    virtual void OnTriggerStay2D(const Ref<Collider2D>& other) { (void)other; }
+    virtual void OnTriggerExit2D(const Ref<Collider2D>& other) { (void)other; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }

@@ -136,8 +136,18 @@ PlayerLoop::HookId AddHook(HookList& list, std::function<void()> hook) {
     return id;
 }
 
+// Outside LoopState: ResetForTests keeps it.
+void (*s_PhysicsStep)() = nullptr;
+
 void RunFixedStep() {
     FrameLists::RunFixedUpdate();
+    if (s_PhysicsStep) {
+        try {
+            s_PhysicsStep();
+        } catch (...) {
+            Debug::Write(LogType::Exception, System::DescribeException(std::current_exception()), "Physics step");
+        }
+    }
     RoutineScheduler::RunFixedUpdate();
 }
 
@@ -246,6 +256,8 @@ bool PlayerLoop::IsShutDown() noexcept { return State().shutDown; }
 size_t PlayerLoop::UpdateCount() noexcept { return FrameLists::Count(detail::SlotUpdate); }
 size_t PlayerLoop::LateUpdateCount() noexcept { return FrameLists::Count(detail::SlotLateUpdate); }
 size_t PlayerLoop::FixedUpdateCount() noexcept { return FrameLists::Count(detail::SlotFixedUpdate); }
+
+void PlayerLoop::SetPhysicsStep(void (*step)()) { s_PhysicsStep = step; }
 size_t PlayerLoop::PendingStartCount() noexcept { return FrameLists::Count(detail::SlotStart); }
 
 void PlayerLoop::ResetForTests() {

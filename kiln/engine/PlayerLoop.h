@@ -4,8 +4,9 @@
 //
 //  1. Time advances (Time.h) and frameCount goes up by one.
 //  2. Early-frame hooks (AddEarlyUpdateHook; the host puts Input's frame start here).
-//  3. Fixed steps, zero or more: FixedUpdate of every running behaviour, then
-//     routines waiting on WaitForFixedUpdate; once per due fixedDeltaTime.
+//  3. Fixed steps, zero or more: FixedUpdate of every running behaviour, the
+//     physics step (SetPhysicsStep), then routines waiting on
+//     WaitForFixedUpdate; once per due fixedDeltaTime.
 //  4. Pending Starts (MonoBehaviour.h).
 //  5. Update.
 //  6. Update hooks (AddUpdateHook: managers that are not components).
@@ -71,6 +72,10 @@ public:
     static size_t UpdateCount() noexcept;
     static size_t LateUpdateCount() noexcept;
     static size_t FixedUpdateCount() noexcept;
+
+    // The physics step of each fixed step (the 2D physics installs it);
+    // null removes it. It survives ResetForTests; a throw is logged.
+    static void SetPhysicsStep(void (*step)());
     static size_t PendingStartCount() noexcept;
 
     // Drops every hook, list and subscription (part of Kiln::ResetForTests).

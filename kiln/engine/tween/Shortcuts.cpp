@@ -1,27 +1,39 @@
 #include "kiln/engine/tween/Shortcuts.h"
 
+#include "kiln/engine/tween/ComponentTween.h"
 #include "kiln/engine/tween/TweenManager.h"
+
+#include <cmath>
 
 namespace KilnEngine::Tweening {
 
 namespace {
 
-// The tween reads and writes through the handle, so a dead target is never touched.
 template <class V, class C, class Get, class Set>
-std::shared_ptr<Tweener<V>> Make(const Ref<C>& target, V endValue, float duration, Get get, Set set) {
-    Ref<C> handle = target;
-    auto tween = std::make_shared<Tweener<V>>(
-        [handle, get]() -> V { return handle ? get(*handle) : V{}; },
-        [handle, set](const V& value) {
-            if (handle) set(*handle, value);
+std::shared_ptr<Tweener<V>> Make(const Ref<C>& target, V endValue, float duration, Get get, Set set,
+                                 bool snapping = false) {
+    return MakeComponentTween<V>(target, std::move(endValue), duration, get, set, snapping);
+}
+
+// The signed turn from `from` to `to` the short way, in -180..180.
+float ShortestTurn(float from, float to) {
+    float delta = std::fmod(to - from, 360.0f);
+    if (delta > 180.0f) delta -= 360.0f;
+    if (delta < -180.0f) delta += 360.0f;
+    return delta;
+}
+
+// One axis of the local position; the others stay as they are.
+std::shared_ptr<Tweener<float>> LocalMoveAxis(const Ref<Transform>& target, int axis, float endValue, float duration,
+                                              bool snapping) {
+    return Make<float>(
+        target, endValue, duration, [axis](const Transform& transform) { return transform.localPosition()[axis]; },
+        [axis](Transform& transform, float value) {
+            Vector3 p = transform.localPosition();
+            p[axis] = value;
+            transform.set_localPosition(p);
         },
-        std::move(endValue), duration);
-    if (!target) {
-        tween->Kill();
-        return tween;
-    }
-    tween->SetTarget(target);
-    return TweenManager::Add(tween);
+        snapping);
 }
 
 } // namespace
@@ -70,10 +82,58 @@ std::shared_ptr<Tweener<Vector3>> DOLocalMove(const Ref<Transform>& target, cons
         [](Transform& transform, const Vector3& value) { transform.set_localPosition(value); });
 }
 
-std::shared_ptr<Tweener<Vector3>> DOMove(const Ref<Transform>& target, const Vector3& endValue, float duration) {
+std::shared_ptr<Tweener<Vector3>> DOMove(const Ref<Transform>& target, const Vector3& endValue, float duration,
+                                         bool snapping) {
     return Make<Vector3>(
         target, endValue, duration, [](const Transform& transform) { return transform.position(); },
-        [](Transform& transform, const Vector3& value) { transform.set_position(value); });
+        [](Transform& transform, const Vector3& value) { transform.set_position(value); }, snapping);
+}
+
+std::shared_ptr<Tweener<float>> DOLocalMoveX(const Ref<Transform>& target, float endValue, float duration,
+                                             bool snapping) {
+    return LocalMoveAxis(target, 0, endValue, duration, snapping);
+}
+
+std::shared_ptr<Tweener<float>> DOLocalMoveY(const Ref<Transform>& target, float endValue, float duration,
+                                             bool snapping) {
+    return LocalMoveAxis(target, 1, endValue, duration, snapping);
+}
+
+std::shared_ptr<Tweener<Vector3>> DOLocalRotate(const Ref<Transform>& target, const Vector3& endValue, float duration,
+                                                RotateMode mode) {
+    // The angles are tweened as numbers (a quaternion read back would fold
+    // turns past 360), so the tween keeps its own copy of them.
+    auto angles = std::make_shared<Vector3>(target ? target->localEulerAngles() : Vector3());
+    Vector3 end = endValue;
+    const Vector3 start = *angles;
+    switch (mode) {
+    case RotateMode::Fast:
+        end = Vector3(start.x + ShortestTurn(start.x, endValue.x), start.y + ShortestTurn(start.y, endValue.y),
+                      start.z + ShortestTurn(start.z, endValue.z));
+        break;
+    case RotateMode::FastBeyond360: break;
+    case RotateMode::LocalAxisAdd:
+    case RotateMode::WorldAxisAdd: end = start + endValue; break;
+    }
+    return Make<Vector3>(
+        target, end, duration, [angles](const Transform&) { return *angles; },
+        [angles](Transform& transform, const Vector3& value) {
+            *angles = value;
+            transform.set_localEulerAngles(value);
+        });
+}
+
+std::shared_ptr<Tweener<Vector3>> DOAnchorPos3D(const Ref<RectTransform>& target, const Vector3& endValue,
+                                                float duration, bool snapping) {
+    return Make<Vector3>(
+        target, endValue, duration, [](const RectTransform& rect) { return rect.anchoredPosition3D(); },
+        [](RectTransform& rect, const Vector3& value) { rect.set_anchoredPosition3D(value); }, snapping);
+}
+
+std::shared_ptr<Tweener<float>> DOFillAmount(const Ref<UI::Image>& target, float endValue, float duration) {
+    return Make<float>(
+        target, endValue, duration, [](const UI::Image& image) { return image.fillAmount(); },
+        [](UI::Image& image, float value) { image.set_fillAmount(value); });
 }
 
 std::shared_ptr<Tweener<Vector2>> DOAnchorPos(const Ref<RectTransform>& target, const Vector2& endValue,

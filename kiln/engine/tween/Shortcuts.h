@@ -13,6 +13,7 @@
 #include "kiln/engine/tween/Tweener.h"
 #include "kiln/engine/ui/CanvasGroup.h"
 #include "kiln/engine/ui/Graphic.h"
+#include "kiln/engine/ui/Image.h"
 #include "kiln/engine/ui/RectTransform.h"
 #include "kiln/engine/ui/Text.h"
 
@@ -32,9 +33,26 @@ std::shared_ptr<Tweener<std::string>> DOText(const Ref<UI::Text>& target, std::s
 std::shared_ptr<Tweener<Vector3>> DOScale(const Ref<Transform>& target, const Vector3& endValue, float duration);
 std::shared_ptr<Tweener<Vector3>> DOScale(const Ref<Transform>& target, float endValue, float duration);
 std::shared_ptr<Tweener<Vector3>> DOLocalMove(const Ref<Transform>& target, const Vector3& endValue, float duration);
-std::shared_ptr<Tweener<Vector3>> DOMove(const Ref<Transform>& target, const Vector3& endValue, float duration);
+// With snapping, every value set is rounded to whole units.
+std::shared_ptr<Tweener<Vector3>> DOMove(const Ref<Transform>& target, const Vector3& endValue, float duration,
+                                         bool snapping = false);
+std::shared_ptr<Tweener<float>> DOLocalMoveX(const Ref<Transform>& target, float endValue, float duration,
+                                             bool snapping = false);
+std::shared_ptr<Tweener<float>> DOLocalMoveY(const Ref<Transform>& target, float endValue, float duration,
+                                             bool snapping = false);
+// How DOLocalRotate reaches its angles: Fast takes the short way round on
+// each axis (at most 180°), FastBeyond360 turns to the angles as written
+// (720 is two turns), the Add modes turn by the angles from where it is.
+// The way is fixed from the rotation the target has when the tween is made.
+enum class RotateMode { Fast = 0, FastBeyond360 = 1, WorldAxisAdd = 2, LocalAxisAdd = 3 };
+std::shared_ptr<Tweener<Vector3>> DOLocalRotate(const Ref<Transform>& target, const Vector3& endValue, float duration,
+                                                RotateMode mode = RotateMode::Fast);
 std::shared_ptr<Tweener<Vector2>> DOAnchorPos(const Ref<RectTransform>& target, const Vector2& endValue,
                                               float duration);
+std::shared_ptr<Tweener<Vector3>> DOAnchorPos3D(const Ref<RectTransform>& target, const Vector3& endValue,
+                                                float duration, bool snapping = false);
+// Image.fillAmount (the image clamps it to 0..1).
+std::shared_ptr<Tweener<float>> DOFillAmount(const Ref<UI::Image>& target, float endValue, float duration);
 // Kills the component's tweens (completing them first when asked); how many.
 int DOKill(const Ref<Object>& target, bool complete = false);
 
