@@ -1,6 +1,6 @@
 #include "kiln/engine/Kiln.h"
 
-#include "kiln/engine/LayerMask.h"
+#include "kiln/engine/render/LayerMask.h"
 #include "kiln/engine/PlayerLoop.h"
 #include "kiln/engine/QualitySettings.h"
 #include "kiln/engine/Random.h"

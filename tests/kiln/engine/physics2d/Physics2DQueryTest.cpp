@@ -1,6 +1,6 @@
 #include "Physics2DTestSupport.h"
 
-#include "kiln/engine/LayerMask.h"
+#include "kiln/engine/render/LayerMask.h"
 
 #include <array>
 #include <cmath>
