@@ -124,6 +124,8 @@ public:
     void OnDidApplyAnimationProperties() override;
 
 protected:
+    friend class GraphicRaycaster;
+
     Graphic() = default;
     Graphic(const Graphic& other);
 
