@@ -22,6 +22,9 @@ void BaseRaycaster::OnEnable() {
 
 void BaseRaycaster::OnDisable() { std::erase(Running(), this); }
 
+// An engine reset frees objects without their hooks.
+BaseRaycaster::~BaseRaycaster() { std::erase(Running(), this); }
+
 const std::vector<BaseRaycaster*>& BaseRaycaster::All() noexcept { return Running(); }
 
 void BaseRaycaster::ResetForTests() noexcept { Running().clear(); }

@@ -35,6 +35,7 @@ public:
     // only compared between hits of the same root.
     virtual const BaseRaycaster* rootRaycaster() const { return this; }
 
+    ~BaseRaycaster() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -24,6 +24,9 @@ EventSystem::EventSystem(const EventSystem& other)
     : UIBehaviour(other), m_DragThreshold(other.m_DragThreshold),
       m_SendNavigationEvents(other.m_SendNavigationEvents), m_FirstSelected(other.m_FirstSelected) {}
 
+// An engine reset frees objects without their hooks.
+EventSystem::~EventSystem() { std::erase(Systems(), this); }
+
 Ref<EventSystem> EventSystem::current() { return Ref<EventSystem>(RawCurrent()); }
 
 EventSystem* EventSystem::RawCurrent() noexcept {

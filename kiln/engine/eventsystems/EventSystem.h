@@ -35,6 +35,7 @@ public:
 
     EventSystem() = default;
     EventSystem(const EventSystem& other);
+    ~EventSystem() override;
 
     static Ref<EventSystem> current();
     static void set_current(const Ref<EventSystem>& value);

@@ -57,6 +57,11 @@ void Graphic::set_color(const Color& value) {
     SetVerticesDirty();
 }
 
+void Graphic::set_raycastPadding(const Vector4& value) noexcept {
+    m_RaycastPadding = value;
+    GraphicRegistry::Touch();
+}
+
 Ref<Material> Graphic::material() const { return m_Material ? m_Material : defaultMaterial(); }
 
 void Graphic::set_material(const Ref<Material>& value) {

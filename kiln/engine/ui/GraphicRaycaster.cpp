@@ -101,6 +101,45 @@ int GraphicRaycaster::renderOrderPriority() const {
                                                                           : BaseRaycaster::renderOrderPriority();
 }
 
+void GraphicRaycaster::RefreshBoxes(const Canvas* canvas, const std::vector<Graphic*>& graphics) {
+    const BoxKey key{canvas, Transform::changeClock(), RectTransform::rectEpoch(), GraphicRegistry::version()};
+    if (key == m_BoxKey) return;
+    m_BoxKey = key;
+    m_Boxes.clear();
+    for (Graphic* graphic : graphics) {
+        const RectTransform* rect = RectTransform::RawOf(graphic->Owner());
+        if (!rect) continue;
+        const Rect r = rect->rect();
+        const Vector4 pad = graphic->raycastPadding();
+        const float lx0 = r.xMin() + pad.x, ly0 = r.yMin() + pad.y, lx1 = r.xMax() - pad.z, ly1 = r.yMax() - pad.w;
+        ScreenBox box{graphic, 1e30f, 1e30f, -1e30f, -1e30f};
+        for (const Vector3& corner : {Vector3(lx0, ly0, 0), Vector3(lx0, ly1, 0), Vector3(lx1, ly1, 0),
+                                      Vector3(lx1, ly0, 0)}) {
+            const Vector3 world = rect->TransformPoint(corner);
+            box.x0 = std::min(box.x0, world.x);
+            box.y0 = std::min(box.y0, world.y);
+            box.x1 = std::max(box.x1, world.x);
+            box.y1 = std::max(box.y1, world.y);
+        }
+        // A little slack so the exact test decides points on the edge.
+        box.x0 -= 0.5f, box.y0 -= 0.5f, box.x1 += 0.5f, box.y1 += 0.5f;
+        m_Boxes.push_back(box);
+    }
+}
+
+bool GraphicRaycaster::Candidate(Graphic* graphic, const Ray& ray, const Vector2& screen, const Camera* camera,
+                                 const Ref<Camera>& cameraRef) {
+    if (!graphic->raycastTarget()) return false;
+    const RectTransform* rect = RectTransform::RawOf(graphic->Owner());
+    Vector2 local;
+    Vector3 world;
+    if (!rect || !LocalPointOnRect(*rect, ray, local, world)) return false;
+    if (!Contains(rect->rect(), local, graphic->raycastPadding())) return false;
+    if (const CanvasRenderer* renderer = graphic->RawCanvasRenderer(); renderer && renderer->cull()) return false;
+    if (camera && camera->WorldToScreenPoint(rect->position()).z > camera->farClipPlane()) return false;
+    return graphic->Raycast(screen, cameraRef);
+}
+
 void GraphicRaycaster::Raycast(EventSystems::PointerEventData& eventData,
                                std::vector<EventSystems::RaycastResult>& results) {
     const Canvas* canvas = RawCanvas();
@@ -138,17 +177,15 @@ void GraphicRaycaster::Raycast(EventSystems::PointerEventData& eventData,
     }
 
     m_Hits.clear();
-    Vector2 local;
-    Vector3 world;
-    for (Graphic* graphic : graphics) {
-        if (!graphic->raycastTarget()) continue;
-        const RectTransform* rect = RectTransform::RawOf(graphic->Owner());
-        if (!rect || !LocalPointOnRect(*rect, ray, local, world)) continue;
-        if (!Contains(rect->rect(), local, graphic->raycastPadding())) continue;
-        if (const CanvasRenderer* renderer = graphic->RawCanvasRenderer(); renderer && renderer->cull()) continue;
-        if (camera && camera->WorldToScreenPoint(rect->position()).z > camera->farClipPlane()) continue;
-        if (!graphic->Raycast(screen, cameraRef)) continue;
-        m_Hits.push_back(graphic);
+    if (!camera) {
+        RefreshBoxes(canvas, graphics);
+        for (const ScreenBox& box : m_Boxes)
+            if (screen.x >= box.x0 && screen.x <= box.x1 && screen.y >= box.y0 && screen.y <= box.y1 &&
+                Candidate(box.graphic, ray, screen, camera, cameraRef))
+                m_Hits.push_back(box.graphic);
+    } else {
+        for (Graphic* graphic : graphics)
+            if (Candidate(graphic, ray, screen, camera, cameraRef)) m_Hits.push_back(graphic);
     }
     std::sort(m_Hits.begin(), m_Hits.end(),
               [](const Graphic* a, const Graphic* b) { return DrawsBefore(b->Owner(), a->Owner()); });

@@ -19,6 +19,9 @@
 #include "kiln/engine/eventsystems/BaseRaycaster.h"
 #include "kiln/engine/eventsystems/Physics2DRayQuery.h"
 
+#include "kiln/engine/math/Ray.h"
+
+#include <cstdint>
 #include <vector>
 
 namespace KilnEngine {
@@ -56,6 +59,16 @@ public:
 
 private:
     bool IsOverlay(const Canvas& canvas) const;
+    // Overlay canvases: the screen box around each graphic's (padded) rect,
+    // kept while no transform, rect or registration changed, so a point is
+    // tested against plain boxes first.
+    struct ScreenBox {
+        Graphic* graphic;
+        float x0, y0, x1, y1;
+    };
+    void RefreshBoxes(const Canvas* canvas, const std::vector<Graphic*>& graphics);
+    bool Candidate(Graphic* graphic, const Ray& ray, const Vector2& screen, const Camera* camera,
+                   const Ref<Camera>& cameraRef);
 
     bool m_IgnoreReversedGraphics = true;
     BlockingObjects m_BlockingObjects = BlockingObjects::None;
@@ -64,6 +77,12 @@ private:
     mutable uint32_t m_CanvasVersion = 0;
     mutable bool m_CanvasKnown = false;
     std::vector<Graphic*> m_Hits;
+    std::vector<ScreenBox> m_Boxes;
+    struct BoxKey {
+        const Canvas* canvas = nullptr;
+        uint64_t transforms = 0, rects = 0, registry = 0;
+        bool operator==(const BoxKey&) const = default;
+    } m_BoxKey;
     std::vector<EventSystems::Physics2DRayHit> m_Blockers;
 };
 

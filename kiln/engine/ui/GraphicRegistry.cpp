@@ -9,6 +9,8 @@ namespace KilnEngine::UI {
 
 namespace {
 
+uint64_t s_Version = 1;
+
 struct Registry {
     std::unordered_map<const Canvas*, std::vector<Graphic*>> byCanvas;
     std::unordered_map<const Graphic*, const Canvas*> canvasOf;
@@ -23,7 +25,11 @@ const std::vector<Graphic*> kNone;
 
 } // namespace
 
+uint64_t GraphicRegistry::version() noexcept { return s_Version; }
+void GraphicRegistry::Touch() noexcept { ++s_Version; }
+
 void GraphicRegistry::Refresh(Graphic* graphic) {
+    ++s_Version;
     Registry& registry = Get();
     const SceneObject* owner = graphic->Owner();
     const bool running = owner && graphic->enabled() && owner->activeInHierarchy() && !graphic->IsBeingDestroyed();
@@ -40,6 +46,7 @@ void GraphicRegistry::Unregister(Graphic* graphic) {
     Registry& registry = Get();
     auto found = registry.canvasOf.find(graphic);
     if (found == registry.canvasOf.end()) return;
+    ++s_Version;
     auto list = registry.byCanvas.find(found->second);
     if (list != registry.byCanvas.end()) {
         std::erase(list->second, graphic);

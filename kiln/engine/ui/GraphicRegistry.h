@@ -5,6 +5,7 @@
 // canvas above it switched); it leaves when disabled or destroyed.
 // Main thread only.
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     static void Unregister(Graphic* graphic);
     // The graphics of the canvas, in the order they joined (empty when none).
     static const std::vector<Graphic*>& GetGraphicsForCanvas(const Canvas* canvas);
+    // Goes up with every registration change, every refresh (a graphic's
+    // parent moved) and every raycast-area change (Touch).
+    static uint64_t version() noexcept;
+    static void Touch() noexcept;
     static void ResetForTests();
 };
 

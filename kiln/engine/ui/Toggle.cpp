@@ -10,6 +10,11 @@ Toggle::Toggle(const Toggle& other)
     : Selectable(other), m_IsOn(other.m_IsOn), m_ToggleTransition(other.m_ToggleTransition),
       m_Graphic(other.m_Graphic), m_Group(other.m_Group) {}
 
+// An engine reset frees objects without their hooks.
+Toggle::~Toggle() {
+    if (ToggleGroup* group = m_Group.TryGet()) group->Forget(this);
+}
+
 void Toggle::set_graphic(const Ref<Graphic>& value) {
     m_Graphic = value;
     PlayEffect(true);

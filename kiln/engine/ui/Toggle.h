@@ -28,6 +28,7 @@ public:
     Toggle() = default;
     // Copies start without run-time listeners (see Button).
     Toggle(const Toggle& other);
+    ~Toggle() override;
 
     bool isOn() const noexcept { return m_IsOn; }
     void set_isOn(bool value) { Set(value, true); }

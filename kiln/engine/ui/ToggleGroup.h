@@ -4,6 +4,7 @@
 
 #include "kiln/engine/ui/UIBehaviour.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace KilnEngine::UI {
@@ -37,6 +38,9 @@ public:
     void Start() override;
 
 private:
+    friend class Toggle;
+    void Forget(const Toggle* toggle) noexcept { std::erase(m_Toggles, toggle); }
+
     bool m_AllowSwitchOff = false;
     std::vector<Toggle*> m_Toggles;
 };

@@ -116,6 +116,22 @@ TEST_F(RaycastOrderTest, WithinACanvasTheLaterDrawnGraphicComesFirst) {
     EXPECT_EQ(HitsAt(kCentre), (std::vector<std::string>{"child", "back", "front"}));
 }
 
+TEST_F(RaycastOrderTest, OverlayHitsFollowMovesResizesAndPadding) {
+    Ref<SceneObject> target = Target("t", kCentre);
+    const Vector2 away = kCentre + Vector2(200, 0);
+    EXPECT_TRUE(HitsAt(away).empty());
+    target->transform()->set_position(Vector3(away.x, away.y, 0));
+    EXPECT_EQ(HitsAt(away), (std::vector<std::string>{"t"})) << "moved";
+    target->GetComponent<RectTransform>()->set_sizeDelta({10, 10});
+    EXPECT_TRUE(HitsAt(away + Vector2(30, 0)).empty()) << "shrunk";
+    target->GetComponent<UI::Image>()->set_raycastPadding(Vector4(-40, 0, -40, 0));
+    EXPECT_EQ(HitsAt(away + Vector2(30, 0)), (std::vector<std::string>{"t"})) << "grown by negative padding";
+    target->GetComponent<UI::Image>()->set_raycastPadding(Vector4());
+    EXPECT_TRUE(HitsAt(away + Vector2(15, 0)).empty());
+    target->transform()->set_localScale(Vector3(4, 4, 1));
+    EXPECT_EQ(HitsAt(away + Vector2(15, 0)), (std::vector<std::string>{"t"})) << "scaled";
+}
+
 TEST_F(RaycastOrderTest, CollidersSortByCameraDepthThenSortingThenDistance) {
     Ref<Camera> near = MakeCamera("Near", 0);
     near->gameObject()->AddComponent<Physics2DRaycaster>();
