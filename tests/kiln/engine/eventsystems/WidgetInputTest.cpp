@@ -231,3 +231,43 @@ TEST_F(WidgetInputTest, ASliderJumpsToThePressAndFollowsTheDrag) {
 }
 
 } // namespace
+
+namespace {
+
+// The animator side of the animation transition, as a recorder.
+class TriggerRecorder : public MonoBehaviour, public UI::ITriggerAnimator {
+public:
+    explicit TriggerRecorder(HookLog* log) : m_Log(log) {}
+    bool isTriggerAnimatorReady() const override { return true; }
+    void ResetTrigger(const std::string&) override {}
+    void SetTrigger(const std::string& name) override { m_Log->Add("set:" + name); }
+
+private:
+    HookLog* m_Log;
+};
+
+TEST_F(WidgetInputTest, SpriteSwapAndAnimationTransitionsFollowTheState) {
+    Ref<UI::Button> swap = MakeButton("swap", kCentre);
+    Ref<Texture2D> texture = Object::Create<Texture2D>(4, 4);
+    Ref<Sprite> pressed = Sprite::Create(texture, Rect(0, 0, 4, 4), Vector2(0.5f, 0.5f), 100.0f);
+    UI::SpriteState sprites;
+    sprites.pressedSprite = pressed;
+    swap->set_spriteState(sprites);
+    swap->set_transition(UI::Selectable::Transition::SpriteSwap);
+    Ref<UI::Image> image = swap->GetComponent<UI::Image>();
+    pointer.Press(kCentre);
+    EXPECT_TRUE(image->overrideSprite() == pressed);
+    pointer.Release();
+    EXPECT_FALSE(image->overrideSprite() == pressed) << "back to the image's own sprite";
+
+    Ref<UI::Button> animated = MakeButton("animated", kCentre + Vector2(0, 300));
+    animated->gameObject()->AddComponent<TriggerRecorder>(&log);
+    animated->set_transition(UI::Selectable::Transition::Animation);
+    Take();
+    pointer.MoveTo(kCentre + Vector2(0, 300));
+    pointer.Press(kCentre + Vector2(0, 300));
+    animated->set_interactable(false);
+    EXPECT_EQ(Take(), "set:Highlighted set:Selected set:Pressed set:Disabled") << "a press selects first";
+}
+
+} // namespace
