@@ -1,8 +1,10 @@
 #include "kiln/engine/Input.h"
 
 #include "kiln/base/Exceptions.h"
+#include "kiln/base/Utf.h"
 
 #include <bitset>
+#include <cmath>
 #include <string>
 
 namespace KilnEngine {
@@ -20,6 +22,10 @@ struct State {
     std::vector<Touch> touches;
     bool multiTouch = true;
     Vector3 acceleration{0.0f, 0.0f, -1.0f}; // lying flat, screen up
+    std::string typedSinceFrame;
+    std::string typed;
+    Vector2 scrollSinceFrame;
+    Vector2 scroll;
 };
 
 State& Current() {
@@ -80,6 +86,18 @@ bool Input::multiTouchEnabled() { return Current().multiTouch; }
 void Input::SetMultiTouchEnabled(bool enabled) { Current().multiTouch = enabled; }
 Vector3 Input::acceleration() { return Current().acceleration; }
 
+const std::string& Input::inputString() { return Current().typed; }
+Vector2 Input::mouseScrollDelta() { return Current().scroll; }
+
+void Input::AppendInputString(std::string_view text) {
+    Current().typedSinceFrame += System::Text::Utf16ToUtf8(System::Text::Utf8ToUtf16(text));
+}
+
+void Input::AddMouseScroll(const Vector2& delta) {
+    if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
+    Current().scrollSinceFrame += delta;
+}
+
 void Input::PressKey(KeyCode code) {
     size_t i = CheckedIndex(code, "PressKey");
     State& s = Current();
@@ -108,6 +126,10 @@ void Input::BeginFrame() {
     s.up = s.releasedSinceFrame;
     s.pressedSinceFrame.reset();
     s.releasedSinceFrame.reset();
+    s.typed.swap(s.typedSinceFrame);
+    s.typedSinceFrame.clear();
+    s.scroll = s.scrollSinceFrame;
+    s.scrollSinceFrame = Vector2::zero();
 }
 
 void Input::ResetForTests() { Current() = State{}; }

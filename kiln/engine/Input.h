@@ -10,8 +10,11 @@
 
 #include "kiln/engine/KeyCode.h"
 #include "kiln/engine/Touch.h"
+#include "kiln/engine/math/Vector2.h"
 #include "kiln/engine/math/Vector3.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace KilnEngine {
@@ -43,6 +46,11 @@ public:
 
     // Device tilt in g (x right, y up, z towards the viewer).
     static Vector3 acceleration();
+    // Text typed since the previous frame (UTF-8), published by BeginFrame.
+    // '\b' is a backspace, '\n' or '\r' a return, as the engine reports them.
+    static const std::string& inputString();
+    // Wheel movement since the previous frame (y up), published by BeginFrame.
+    static Vector2 mouseScrollDelta();
 
     // Host feed. Keys outside the enumeration throw System::ArgumentOutOfRangeException.
     // Pressing a held key (OS key repeat) is not a new press.
@@ -53,6 +61,10 @@ public:
     static void SetMousePosition(const Vector3& position);
     static void SetTouches(std::vector<Touch> touches);
     static void SetAcceleration(const Vector3& acceleration);
+    // Typed text: collected until the next BeginFrame, then readable for that
+    // frame. Ill-formed UTF-8 comes out as U+FFFD.
+    static void AppendInputString(std::string_view text);
+    static void AddMouseScroll(const Vector2& delta);
 
     // Start of a frame: publishes presses/releases since the last call as Down/Up.
     static void BeginFrame();

@@ -72,6 +72,13 @@ std::string Object::ToString() const { return name() + " (" + GetTypeName() + ")
 
 std::string Object::GetTypeName() const { return detail::ReadableTypeName(typeid(*this)); }
 
+bool detail::IsDestroyPending(const Object* object) noexcept {
+    if (!object) return false;
+    for (const Ref<Object>& pending : GetRegistry().pending)
+        if (pending.TryGet() == object) return true;
+    return false;
+}
+
 void Object::Destroy(const Ref<Object>& object, float delaySeconds) {
     Object* target = object.TryGet();
     if (!target || !detail::Lifecycle::MayDestroy(target)) return;

@@ -42,6 +42,9 @@ using ObjectVisitor = bool (*)(Object* object, void* context);
 void VisitLoadedObjects(bool includeInactive, ObjectVisitor visit, void* context);
 Object* InstantiateObject(Object* original, Transform* parent, bool worldPositionStays);
 void RegisterAsset(std::unique_ptr<Object> asset);
+// Destroy(object) was asked for and waits for the end of the frame (the
+// object itself; callers check ancestors of a scene object themselves).
+bool IsDestroyPending(const Object* object) noexcept;
 } // namespace detail
 
 // An asset that Instantiate turns into scene objects (a prefab): Instantiate

@@ -23,6 +23,12 @@ constexpr float kSingularDeterminant = 1e-12f;
 uint64_t s_ChangeClock = 1;
 uint64_t NextChangeStamp() noexcept { return ++s_ChangeClock; }
 
+} // namespace
+
+uint64_t Transform::changeClock() noexcept { return s_ChangeClock; }
+
+namespace {
+
 float DivideOr(float value, float by, float fallback) { return by != 0.0f ? value / by : fallback; }
 
 } // namespace

@@ -118,6 +118,9 @@ public:
     // Local point -> world point (scale, rotation and position).
     Vector3 TransformPoint(const Vector3& point) const;
     Vector3 InverseTransformPoint(const Vector3& point) const;
+    // Goes up whenever any transform's pose changes (or hasChanged is
+    // cleared), so a cache of world positions can tell it may be stale.
+    static uint64_t changeClock() noexcept;
     // Local direction -> world direction (rotation only).
     Vector3 TransformDirection(const Vector3& direction) const;
     Vector3 InverseTransformDirection(const Vector3& direction) const;

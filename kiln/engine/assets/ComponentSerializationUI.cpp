@@ -3,20 +3,30 @@
 
 #include "kiln/engine/assets/BuiltinSerializations.h"
 #include "kiln/engine/assets/ComponentSerialization.h"
+#include "kiln/engine/eventsystems/EventSystem.h"
+#include "kiln/engine/eventsystems/Physics2DRaycaster.h"
+#include "kiln/engine/eventsystems/StandaloneInputModule.h"
 #include "kiln/engine/render/Camera.h"
 #include "kiln/engine/ui/Button.h"
 #include "kiln/engine/ui/Canvas.h"
 #include "kiln/engine/ui/CanvasGroup.h"
 #include "kiln/engine/ui/CanvasRenderer.h"
 #include "kiln/engine/ui/CanvasScaler.h"
+#include "kiln/engine/ui/Dropdown.h"
+#include "kiln/engine/ui/GraphicRaycaster.h"
 #include "kiln/engine/ui/Image.h"
+#include "kiln/engine/ui/InputField.h"
 #include "kiln/engine/ui/Mask.h"
 #include "kiln/engine/ui/RawImage.h"
 #include "kiln/engine/ui/RectTransform.h"
 #include "kiln/engine/ui/RectMask2D.h"
+#include "kiln/engine/ui/ScrollRect.h"
+#include "kiln/engine/ui/Scrollbar.h"
 #include "kiln/engine/ui/Shadow.h"
 #include "kiln/engine/ui/Slider.h"
 #include "kiln/engine/ui/Text.h"
+#include "kiln/engine/ui/Toggle.h"
+#include "kiln/engine/ui/ToggleGroup.h"
 #include "kiln/engine/ui/layout/ContentSizeFitter.h"
 #include "kiln/engine/ui/layout/GridLayoutGroup.h"
 #include "kiln/engine/ui/layout/HorizontalOrVerticalLayoutGroup.h"
@@ -50,7 +60,8 @@ SerializedFields<MaskableGraphic> MaskableFields() {
 SerializedFields<Selectable> SelectableFields() {
     return Join<Selectable>(
         {S::Field<Selectable>("interactable", &Selectable::interactable, &Selectable::set_interactable),
-         S::Field<Selectable>("targetGraphic", &Selectable::targetGraphic, &Selectable::set_targetGraphic)});
+         S::Field<Selectable>("targetGraphic", &Selectable::targetGraphic, &Selectable::set_targetGraphic),
+         S::Field<Selectable>("transition", &Selectable::transition, &Selectable::set_transition)});
 }
 
 // Padding as (left, right, top, bottom).
@@ -175,6 +186,63 @@ void RegisterUIComponentSerialization() {
                         S::Field<Slider>("maxValue", &Slider::maxValue, &Slider::set_maxValue),
                         S::Field<Slider>("wholeNumbers", &Slider::wholeNumbers, &Slider::set_wholeNumbers),
                         S::Field<Slider>("value", &Slider::value, &Slider::set_value));
+
+    using EventSystems::EventSystem;
+    S::Register<EventSystem>(EventSystem::TypeName,
+                             S::Field<EventSystem>("pixelDragThreshold", &EventSystem::pixelDragThreshold,
+                                                   &EventSystem::set_pixelDragThreshold));
+    S::Register<EventSystems::StandaloneInputModule>(EventSystems::StandaloneInputModule::TypeName);
+    using GR = GraphicRaycaster;
+    S::Register<GR>(GR::TypeName,
+                    S::Field<GR>("ignoreReversedGraphics", &GR::ignoreReversedGraphics, &GR::set_ignoreReversedGraphics),
+                    S::Field<GR>("blockingObjects", &GR::blockingObjects, &GR::set_blockingObjects),
+                    S::Field<GR>("blockingMask", &GR::blockingMask, &GR::set_blockingMask));
+    using PR = EventSystems::Physics2DRaycaster;
+    S::Register<PR>(PR::TypeName, S::Field<PR>("eventMask", &PR::eventMask, &PR::set_eventMask));
+
+    S::Register<ToggleGroup>(ToggleGroup::TypeName, S::Field<ToggleGroup>("allowSwitchOff", &ToggleGroup::allowSwitchOff,
+                                                                          &ToggleGroup::set_allowSwitchOff));
+    S::Register<Toggle>(Toggle::TypeName, SelectableFields(),
+                        S::Field<Toggle>("toggleTransition", &Toggle::toggleTransition, &Toggle::set_toggleTransition),
+                        S::Field<Toggle>("graphic", &Toggle::graphic, &Toggle::set_graphic),
+                        S::Field<Toggle>("group", &Toggle::group, &Toggle::set_group),
+                        S::Field<Toggle>(
+                            "isOn", [](const Toggle& t) { return t.isOn(); },
+                            [](Toggle& t, bool on) { t.SetIsOnWithoutNotify(on); }));
+    S::Register<Scrollbar>(Scrollbar::TypeName, SelectableFields(),
+                           S::Field<Scrollbar>("handleRect", &Scrollbar::handleRect, &Scrollbar::set_handleRect),
+                           S::Field<Scrollbar>("direction", &Scrollbar::direction, &Scrollbar::set_direction),
+                           S::Field<Scrollbar>("size", &Scrollbar::size, &Scrollbar::set_size),
+                           S::Field<Scrollbar>("numberOfSteps", &Scrollbar::numberOfSteps,
+                                               &Scrollbar::set_numberOfSteps),
+                           S::Field<Scrollbar>("value", &Scrollbar::value, &Scrollbar::SetValueWithoutNotify));
+    using SR = ScrollRect;
+    S::Register<SR>(SR::TypeName, S::Field<SR>("content", &SR::content, &SR::set_content),
+                    S::Field<SR>("viewport", &SR::viewport, &SR::set_viewport),
+                    S::Field<SR>("horizontal", &SR::horizontal, &SR::set_horizontal),
+                    S::Field<SR>("vertical", &SR::vertical, &SR::set_vertical),
+                    S::Field<SR>("movementType", &SR::movementType, &SR::set_movementType),
+                    S::Field<SR>("elasticity", &SR::elasticity, &SR::set_elasticity),
+                    S::Field<SR>("inertia", &SR::inertia, &SR::set_inertia),
+                    S::Field<SR>("decelerationRate", &SR::decelerationRate, &SR::set_decelerationRate),
+                    S::Field<SR>("scrollSensitivity", &SR::scrollSensitivity, &SR::set_scrollSensitivity),
+                    S::Field<SR>("horizontalScrollbar", &SR::horizontalScrollbar, &SR::set_horizontalScrollbar),
+                    S::Field<SR>("verticalScrollbar", &SR::verticalScrollbar, &SR::set_verticalScrollbar));
+    using IF = InputField;
+    S::Register<IF>(IF::TypeName, SelectableFields(),
+                    S::Field<IF>("textComponent", &IF::textComponent, &IF::set_textComponent),
+                    S::Field<IF>("placeholder", &IF::placeholder, &IF::set_placeholder),
+                    S::Field<IF>("characterLimit", &IF::characterLimit, &IF::set_characterLimit),
+                    S::Field<IF>("contentType", &IF::contentType, &IF::set_contentType),
+                    S::Field<IF>("lineType", &IF::lineType, &IF::set_lineType),
+                    S::Field<IF>("readOnly", &IF::readOnly, &IF::set_readOnly),
+                    S::Field<IF>(
+                        "text", [](const IF& f) { return f.text(); },
+                        [](IF& f, std::string text) { f.SetTextWithoutNotify(text); }));
+    S::Register<Dropdown>(Dropdown::TypeName, SelectableFields(),
+                          S::Field<Dropdown>("template", &Dropdown::templateRect, &Dropdown::set_template),
+                          S::Field<Dropdown>("captionText", &Dropdown::captionText, &Dropdown::set_captionText),
+                          S::Field<Dropdown>("captionImage", &Dropdown::captionImage, &Dropdown::set_captionImage));
 
     using LE = LayoutElement;
     S::Register<LE>(LE::TypeName, S::Field<LE>("ignoreLayout", &LE::ignoreLayout, &LE::set_ignoreLayout),

@@ -1,4 +1,5 @@
 #include "kiln/engine/ui/Graphic.h"
+#include "kiln/engine/ui/GraphicRegistry.h"
 
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/Time.h"
@@ -45,12 +46,20 @@ Graphic::Graphic(const Graphic& other)
       m_RaycastPadding(other.m_RaycastPadding),
       m_Material(other.m_Material) {}
 
-Graphic::~Graphic() { CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this); }
+Graphic::~Graphic() {
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    GraphicRegistry::Unregister(this);
+}
 
 void Graphic::set_color(const Color& value) {
     if (m_Color.Equals(value)) return;
     m_Color = value;
     SetVerticesDirty();
+}
+
+void Graphic::set_raycastPadding(const Vector4& value) noexcept {
+    m_RaycastPadding = value;
+    GraphicRegistry::Touch();
 }
 
 Ref<Material> Graphic::material() const { return m_Material ? m_Material : defaultMaterial(); }
@@ -298,18 +307,23 @@ void Graphic::Awake() {
 
 void Graphic::OnEnable() {
     ForgetCanvas();
+    GraphicRegistry::Refresh(this);
     Canvas::EnsureCanvasUpdateStep();
     SetAllDirty();
 }
 
 void Graphic::OnDisable() {
     ForgetCanvas();
+    GraphicRegistry::Unregister(this);
     CanvasUpdateRegistry::DisableCanvasElementForRebuild(this);
     if (CanvasRenderer* renderer = RawCanvasRenderer()) renderer->Clear();
     LayoutRebuilder::MarkLayoutForRebuild(RectTransform::RawOf(Owner()));
 }
 
-void Graphic::OnDestroy() { CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this); }
+void Graphic::OnDestroy() {
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    GraphicRegistry::Unregister(this);
+}
 
 void Graphic::OnRectTransformDimensionsChange() {
     if (!Owner() || !Owner()->activeInHierarchy()) return;
@@ -326,11 +340,13 @@ void Graphic::OnBeforeTransformParentChanged() { LayoutRebuilder::MarkLayoutForR
 
 void Graphic::OnTransformParentChanged() {
     ForgetCanvas();
+    GraphicRegistry::Refresh(this);
     SetAllDirty();
 }
 
 void Graphic::OnCanvasHierarchyChanged() {
     ForgetCanvas();
+    GraphicRegistry::Refresh(this);
     SetVerticesDirty();
 }
 

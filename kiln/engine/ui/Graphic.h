@@ -54,7 +54,7 @@ public:
     void set_raycastTarget(bool value) { m_RaycastTarget = value; }
     // Grows (negative) or shrinks the raycast area: left, bottom, right, top.
     Vector4 raycastPadding() const noexcept { return m_RaycastPadding; }
-    void set_raycastPadding(const Vector4& value) noexcept { m_RaycastPadding = value; }
+    void set_raycastPadding(const Vector4& value) noexcept;
     // The material set, or defaultMaterial when none is.
     Ref<Material> material() const;
     void set_material(const Ref<Material>& value);
@@ -124,6 +124,8 @@ public:
     void OnDidApplyAnimationProperties() override;
 
 protected:
+    friend class GraphicRaycaster;
+
     Graphic() = default;
     Graphic(const Graphic& other);
 

@@ -48,6 +48,7 @@ uint64_t s_RectEpoch = 1;
 }
 
 void RectTransform::Touch() noexcept { ++s_RectEpoch; }
+uint64_t RectTransform::rectEpoch() noexcept { return s_RectEpoch; }
 
 Rect RectTransform::rect() const {
     if (m_RectMemo.epoch == s_RectEpoch) return m_RectMemo.rect;

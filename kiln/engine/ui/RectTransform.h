@@ -149,6 +149,12 @@ private:
         }
     };
     static void Touch() noexcept;
+
+public:
+    // Goes up whenever any rect may have changed (the memo's epoch).
+    static uint64_t rectEpoch() noexcept;
+
+private:
     mutable RectMemo m_RectMemo;
 };
 

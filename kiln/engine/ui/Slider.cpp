@@ -4,7 +4,9 @@
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/math/Mathf.h"
 #include "kiln/engine/ui/Image.h"
+#include "kiln/engine/eventsystems/PointerEventData.h"
 #include "kiln/engine/ui/RectTransform.h"
+#include "kiln/engine/ui/RectTransformUtility.h"
 
 #include <cmath>
 
@@ -85,9 +87,71 @@ void Slider::OnEnable() {
     UpdateVisuals();
 }
 
+int Slider::axis() const noexcept {
+    return (m_Direction == Direction::LeftToRight || m_Direction == Direction::RightToLeft) ? 0 : 1;
+}
+
+bool Slider::reverseValue() const noexcept {
+    return m_Direction == Direction::RightToLeft || m_Direction == Direction::TopToBottom;
+}
+
+bool Slider::MayDrag(const EventSystems::PointerEventData& eventData) const {
+    return IsActive() && IsInteractable() && IsPrimary(eventData);
+}
+
+namespace {
+Ref<RectTransform> ParentRect(const Ref<RectTransform>& rect) {
+    if (!rect) return nullptr;
+    const SceneObject* parent = rect->Owner() ? rect->Owner()->RawParent() : nullptr;
+    return RectTransform::Of(parent);
+}
+} // namespace
+
+void Slider::UpdateDrag(const EventSystems::PointerEventData& eventData, const Ref<Camera>& camera) {
+    Ref<RectTransform> clickRect = ParentRect(m_HandleRect);
+    if (!clickRect) clickRect = ParentRect(m_FillRect);
+    if (!clickRect) return;
+    const Rect area = clickRect->rect();
+    const int a = axis();
+    if (!(area.size()[a] > 0.0f)) return;
+    Vector2 local;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(clickRect, eventData.position, camera, local))
+        return;
+    local -= area.position();
+    const float t = Mathf::Clamp01((local - m_Offset)[a] / area.size()[a]);
+    set_normalizedValue(reverseValue() ? 1.0f - t : t);
+}
+
+void Slider::OnPointerDown(EventSystems::PointerEventData& eventData) {
+    if (!MayDrag(eventData)) return;
+    Selectable::OnPointerDown(eventData);
+    m_Offset = Vector2::zero();
+    Vector2 local;
+    if (m_HandleRect && ParentRect(m_HandleRect) &&
+        RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect, eventData.pointerPressRaycast.screenPosition,
+                                                           eventData.enterEventCamera()) &&
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            m_HandleRect, eventData.pointerPressRaycast.screenPosition, eventData.pressEventCamera(), local)) {
+        m_Offset = local;
+    } else {
+        UpdateDrag(eventData, eventData.pressEventCamera());
+    }
+}
+
+void Slider::OnPointerUp(EventSystems::PointerEventData& eventData) { Selectable::OnPointerUp(eventData); }
+
+void Slider::OnDrag(EventSystems::PointerEventData& eventData) {
+    if (!MayDrag(eventData)) return;
+    UpdateDrag(eventData, eventData.pressEventCamera());
+}
+
+void Slider::OnInitializePotentialDrag(EventSystems::PointerEventData& eventData) {
+    eventData.useDragThreshold = false;
+}
+
 void Slider::UpdateVisuals() {
-    const int axis = (m_Direction == Direction::LeftToRight || m_Direction == Direction::RightToLeft) ? 0 : 1;
-    const bool reverse = m_Direction == Direction::RightToLeft || m_Direction == Direction::TopToBottom;
+    const int axis = this->axis();
+    const bool reverse = reverseValue();
     const float t = normalizedValue();
     if (RectTransform* fill = m_FillRect.TryGet()) {
         Vector2 anchorMin = Vector2::zero();

@@ -12,9 +12,15 @@
 //   span 0..normalizedValue along the direction (or its Image's fillAmount
 //   is set when that image is Filled), the handle's anchors sit at
 //   normalizedValue.
+// - Pointer input (primary button, while interactable): a press on the
+//   handle grabs it where it was hit; a press elsewhere in the handle's (or
+//   fill's) parent rect jumps the value there; dragging moves it along the
+//   direction. Drags start at once (no drag threshold).
 
-#include "kiln/engine/ui/Selectable.h"
+#include "kiln/engine/eventsystems/EventHandlers.h"
 #include "kiln/engine/events/KilnEvent.h"
+#include "kiln/engine/math/Vector2.h"
+#include "kiln/engine/ui/Selectable.h"
 
 namespace KilnEngine {
 class RectTransform;
@@ -22,7 +28,9 @@ class RectTransform;
 
 namespace KilnEngine::UI {
 
-class Slider : public Selectable {
+class Slider : public Selectable,
+               public EventSystems::IDragHandler,
+               public EventSystems::IInitializePotentialDragHandler {
 public:
     static constexpr const char* TypeName = "KilnEngine.UI.Slider";
 
@@ -57,8 +65,17 @@ public:
     void set_onValueChanged(SliderEvent value) { m_OnValueChanged = std::move(value); }
 
     void OnEnable() override;
+    void OnPointerDown(EventSystems::PointerEventData& eventData) override;
+    void OnPointerUp(EventSystems::PointerEventData& eventData) override;
+    void OnDrag(EventSystems::PointerEventData& eventData) override;
+    void OnInitializePotentialDrag(EventSystems::PointerEventData& eventData) override;
 
 protected:
+    bool MayDrag(const EventSystems::PointerEventData& eventData) const;
+    // Moves the value to the pointer, seen through `camera`.
+    void UpdateDrag(const EventSystems::PointerEventData& eventData, const Ref<Camera>& camera);
+    int axis() const noexcept;
+    bool reverseValue() const noexcept;
     // Stores the clamped value; raises onValueChanged when asked and it changed.
     virtual void Set(float input, bool sendCallback);
     float ClampValue(float input) const;
@@ -75,6 +92,7 @@ private:
     Ref<RectTransform> m_FillRect;
     Ref<RectTransform> m_HandleRect;
     SliderEvent m_OnValueChanged;
+    Vector2 m_Offset;
 };
 
 } // namespace KilnEngine::UI

@@ -4,7 +4,12 @@
 
 #include "kiln/engine/EngineTestSupport.h"
 
+#include "kiln/engine/Clipboard.h"
+#include "kiln/engine/Input.h"
 #include "kiln/engine/Screen.h"
+#include "kiln/engine/eventsystems/BaseRaycaster.h"
+#include "kiln/engine/eventsystems/EventSystem.h"
+#include "kiln/engine/eventsystems/Physics2DRayQuery.h"
 #include "kiln/engine/render/LayerMask.h"
 #include "kiln/engine/render/RenderTexture.h"
 #include "kiln/engine/render/ScreenView.h"
@@ -12,6 +17,7 @@
 #include "kiln/engine/ui/Canvas.h"
 #include "kiln/engine/ui/CanvasUpdateRegistry.h"
 #include "kiln/engine/ui/ClipperRegistry.h"
+#include "kiln/engine/ui/GraphicRegistry.h"
 #include "kiln/engine/ui/RectTransform.h"
 #include "kiln/engine/ui/StencilMaterial.h"
 #include "kiln/engine/ui/layout/LayoutRebuilder.h"
@@ -33,6 +39,12 @@ inline void ResetUIState() {
     SortingLayer::ResetForTests();
     LayerMask::ResetForTests();
     Screen::ResetForTests();
+    UI::GraphicRegistry::ResetForTests();
+    EventSystems::EventSystem::ResetForTests();
+    EventSystems::BaseRaycaster::ResetForTests();
+    EventSystems::SetPhysics2DRayQuery(nullptr);
+    Input::ResetForTests();
+    Clipboard::ResetForTests();
 }
 
 class UITest : public EngineTest {
