@@ -1,5 +1,6 @@
 #include "kiln/engine/Kiln.h"
 
+#include "kiln/engine/FrameTimers.h"
 #include "kiln/engine/PlayerLoop.h"
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/Time.h"
@@ -11,6 +12,7 @@ void Kiln::ResetForTests() {
     // Objects first (that stops their routines), then the lists they were on.
     SceneManager::ResetForTests();
     detail::ObjectRegistry::Reset();
+    FrameTimers::ResetForTests();
     PlayerLoop::ResetForTests();
     Time::ResetForTests();
 }

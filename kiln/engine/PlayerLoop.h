@@ -47,6 +47,8 @@ public:
     static HookId AddLateHook(std::function<void()> hook);
     // False when no hook has the id.
     static bool RemoveHook(HookId id);
+    // Whether a hook of that id is installed (ResetForTests drops them all).
+    static bool HasHook(HookId id);
 
     // The application notifications as the loop delivers them; public so a
     // host without Application events (and tests) can drive them directly.
