@@ -7,6 +7,7 @@
 #include "client/ClientServices.h"
 #include "foundation/config/ConfigServices.h"
 #include "foundation/io/BoundedFile.h"
+#include "sdk/inprocess/InProcessServices.h"
 #include "startup/assets/AssetsServices.h"
 #include "startup/launch/DownloadAlertAdapter.h"
 #include "startup/launch/seams/AssetsManagerPreparation.h"
@@ -174,6 +175,7 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     KilnEngine::PlayerLoop::AddEarlyUpdateHook(&KilnEngine::Input::BeginFrame);
     ConfigServices::Install();
     ClientServices::Install();
+    Quillon::BrennSDK::Native::Server::Svimpl::InProcessServices::Bind();
     Launch::Seams::AssetsManagerPreparation::Install();
     Launch::DownloadAlertAdapter::Install();
     Assets::AssetsServices::Install();
