@@ -21,6 +21,7 @@
 #include "kiln/engine/PlayerPrefs.h"
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/SceneObject.h"
+#include "kiln/engine/net/WebRequest.h"
 
 #include <atomic>
 #include <chrono>
@@ -76,6 +77,8 @@ std::string PrepareFolders(const ClientOptions& options, KilnEngine::Application
     fs::path temp = data / "temp";
     fs::create_directories(temp, ec);
     if (ec) return "cannot create data folder '" + options.dataDir + "': " + ec.message();
+    if (!options.trustCaFile.empty() && !fs::is_regular_file(options.trustCaFile, ec))
+        return "certificate authority file '" + options.trustCaFile + "' does not exist";
     settings.streamingAssetsPath = fs::absolute(options.streamingDir).string();
     settings.persistentDataPath = data.string();
     settings.temporaryCachePath = temp.string();
@@ -178,6 +181,8 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     Quillon::BrennSDK::Native::Server::Svimpl::InProcessServices::Bind();
     Launch::Seams::AssetsManagerPreparation::Install();
     Launch::DownloadAlertAdapter::Install();
+    if (!options.trustCaFile.empty())
+        KilnEngine::Networking::WebRequest::AddTrustedCaFile(fs::absolute(options.trustCaFile).string());
     Assets::AssetsServices::Install();
     LuaFramework::LuaBindServices::Install();
     RegisterBootScene(std::move(boot.fields));

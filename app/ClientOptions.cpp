@@ -36,7 +36,8 @@ ParseResult ParseClientOptions(const std::vector<std::string>& args) {
             o.help = true;
             continue;
         }
-        bool takesValue = arg == "--boot" || arg == "--streaming" || arg == "--data" || arg == "--frames" || arg == "--fps";
+        bool takesValue = arg == "--boot" || arg == "--streaming" || arg == "--data" || arg == "--frames" || arg == "--fps" ||
+                          arg == "--trust-ca";
         if (!takesValue) return fail("unknown option '" + arg + "'");
         if (i + 1 >= args.size()) return fail("option " + arg + " needs a value");
         const std::string& value = args[++i];
@@ -47,6 +48,8 @@ ParseResult ParseClientOptions(const std::vector<std::string>& args) {
             o.streamingDir = value;
         } else if (arg == "--data") {
             o.dataDir = value;
+        } else if (arg == "--trust-ca") {
+            o.trustCaFile = value;
         } else if (arg == "--frames") {
             auto n = ParseCount(value, 1, INT64_MAX);
             if (!n) return fail("--frames needs a whole number of at least 1, got '" + value + "'");
@@ -63,6 +66,7 @@ ParseResult ParseClientOptions(const std::vector<std::string>& args) {
 std::string ClientUsage() {
     ClientOptions d = DefaultClientOptions();
     return "Usage: kiln-client [--boot FILE] [--streaming DIR] [--data DIR] [--frames N] [--fps N]\n"
+           "                  [--trust-ca FILE]\n"
            "\n"
            "Boots the game client and runs its frame loop.\n"
            "\n"
@@ -74,6 +78,7 @@ std::string ClientUsage() {
            "                   default: " + d.dataDir + "\n"
            "  --frames N       stop after N frames (default: run until the game quits)\n"
            "  --fps N          target frame rate, 0 = as fast as possible (default 60)\n"
+           "  --trust-ca FILE  trust this certificate authority (PEM) for HTTPS too (a dev server's)\n"
            "  --help           show this text\n"
            "\n"
            "Exit codes: 0 normal stop, 2 bad option or unusable boot file or folder.\n";

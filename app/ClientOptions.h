@@ -15,6 +15,7 @@ struct ClientOptions {
     std::string dataDir;
     std::optional<int64_t> frames;   // unset: run until Application.Quit
     int fps = 60;                    // 0: as fast as possible
+    std::string trustCaFile;         // one more certificate authority trusted for HTTPS (a dev server's)
     bool help = false;
 };
 

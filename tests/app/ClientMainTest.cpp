@@ -196,6 +196,9 @@ TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) 
         {Args(scratch.File("array.json")), "must hold a JSON object"},
         {Args(scratch.File("typo.json")), "region_id"},
         {{"--boot", scratch.File("ok.json"), "--streaming", scratch.File("nowhere")}, "does not exist"},
+        {{"--boot", scratch.File("ok.json"), "--streaming", scratch.Path(), "--data", scratch.File("data"), "--trust-ca",
+          scratch.File("no-ca.pem")},
+         "certificate authority file"},
         {{"--frames", "x"}, "--frames needs a whole number"},
         {{"--what"}, "unknown option '--what'"},
     };

@@ -5,13 +5,14 @@
 using namespace App;
 
 TEST(ClientOptions, ReadsEveryOption) {
-    auto r = ParseClientOptions({"--boot", "b.json", "--streaming", "s", "--data", "d", "--frames", "5", "--fps", "0"});
+    auto r = ParseClientOptions({"--boot", "b.json", "--streaming", "s", "--data", "d", "--frames", "5", "--fps", "0", "--trust-ca", "ca.pem"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->bootFile, "b.json");
     EXPECT_EQ(r.options->streamingDir, "s");
     EXPECT_EQ(r.options->dataDir, "d");
     EXPECT_EQ(r.options->frames, 5);
     EXPECT_EQ(r.options->fps, 0);
+    EXPECT_EQ(r.options->trustCaFile, "ca.pem");
 }
 
 TEST(ClientOptions, DefaultsRunUntilQuitAtSixtyFrames) {
@@ -32,6 +33,7 @@ TEST(ClientOptions, RejectsBadInputWithTheOffendingText) {
         {{"--frames", "12x"}, "'12x'"},
         {{"--fps", "5000"}, "'5000'"},
         {{"--boot", ""}, "non-empty"},
+        {{"--trust-ca"}, "--trust-ca needs a value"},
     };
     for (const auto& c : cases) {
         auto r = ParseClientOptions(c.args);
