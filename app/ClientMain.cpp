@@ -3,6 +3,7 @@
 #include "app/BootScene.h"
 #include "app/ClientOptions.h"
 #include "app/LauncherConsole.h"
+#include "app/SdkBootSettings.h"
 #include "luabind/LuaBindServices.h"
 #include "client/ClientServices.h"
 #include "foundation/config/ConfigServices.h"
@@ -63,7 +64,10 @@ BootFile ReadBootFile(const std::string& path) {
     if (!value) return {{}, "boot file '" + path + "' is not valid JSON: " + parseError};
     if (!value->is_object()) return {{}, "boot file '" + path + "' must hold a JSON object of boot settings"};
     try {
-        return {BootConfig::ReadFields(*value), {}};
+        BootConfigFields fields = BootConfig::ReadFields(*value);
+        if (auto sdk = value->find(SdkBootSettings::kMember); sdk != value->end())
+            Quillon::BrennSDK::Native::Server::Svimpl::SdkSettings::Set(SdkBootSettings::Read(*sdk));
+        return {std::move(fields), {}};
     } catch (const System::Exception& e) {
         return {{}, "boot file '" + path + "' has a bad setting: " + e.Message()};
     }

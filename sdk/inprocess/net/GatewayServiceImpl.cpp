@@ -17,6 +17,7 @@
 #include "sdk/core/registry/ServiceInstance.h"
 #include "sdk/core/services/IBigDataMonitorService.h"
 #include "sdk/core/tools/TimeTool.h"
+#include "sdk/inprocess/config/SdkSettings.h"
 #include "sdk/inprocess/net/NetworkRequestHelper.h"
 #include "sdk/inprocess/tools/SealedPreferences.h"
 
@@ -80,8 +81,16 @@ void GatewayServiceImpl::OnServiceStart() {
         Quillon::Config::ConfigManager::Instance().GetConfig(ServiceType::GatewayService, ImplType::Default);
     const nlohmann::ordered_json config =
         found && found->is_object() ? *found : nlohmann::ordered_json::object();
-    auto member = config.find(kAuthorizationMember);
-    m_ConfigAuthorization = member != config.end() && member->is_string() ? member->get<std::string>() : std::string();
+    // A bearer token of the settings stands in for the module's.
+    m_ConfigAuthorization = SdkSettings::Current().BearerToken;
+    if (m_ConfigAuthorization.empty()) {
+        auto member = config.find(kAuthorizationMember);
+        if (member != config.end() && member->is_string()) {
+            m_ConfigAuthorization = member->get<std::string>();
+        } else {
+            KilnEngine::Debug::LogWarning("GatewayServiceImpl.OnServiceStart, the gateway module has no \"authorization\"");
+        }
+    }
     const std::string cached = GetCacheTraefikToken();
     m_Authorization = cached.empty() ? m_ConfigAuthorization : cached;
 

@@ -18,6 +18,7 @@
 #include "sdk/core/registry/RegistryTestSupport.h"
 #include "sdk/core/services/IBigDataMonitorService.h"
 #include "sdk/inprocess/InProcessServices.h"
+#include "sdk/inprocess/config/SdkSettings.h"
 #include "sdk/inprocess/net/GatewayPath.h"
 #include "sdk/inprocess/net/NetworkRequestHelper.h"
 #include "sdk/inprocess/tools/SealedPreferences.h"
@@ -221,6 +222,16 @@ TEST_F(GatewayServiceImplThreaded, TheTokenIsSealedAndOutlivesARestart) {
         EXPECT_EQ(gateway->GetCurrentTraefikToken(), c.authorization);
     }
     EXPECT_TRUE(gateway->SetTraefikToken(std::nullopt));
+    EXPECT_EQ(gateway->authorization(), kConfigBearer);
+
+    // A bearer token of the settings stands in for the module's.
+    Quillon::BrennSDK::Native::Server::Svimpl::SdkSettingsValues settings;
+    settings.BearerToken = "settings-bearer";
+    Quillon::BrennSDK::Native::Server::Svimpl::SdkSettings::Set(settings);
+    gateway->OnServiceStart();
+    EXPECT_EQ(gateway->authorization(), "settings-bearer");
+    Quillon::BrennSDK::Native::Server::Svimpl::SdkSettings::Reset();
+    gateway->OnServiceStart();
     EXPECT_EQ(gateway->authorization(), kConfigBearer);
 
     ASSERT_TRUE(gateway->SetTraefikToken(std::string("game-token-77")));
