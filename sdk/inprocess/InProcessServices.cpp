@@ -6,6 +6,8 @@
 #include "sdk/inprocess/log/TolvaneLogger.h"
 #include "sdk/inprocess/monitor/BigDataMonitorServiceImpl.h"
 #include "sdk/inprocess/net/GatewayServiceImpl.h"
+#include "sdk/inprocess/net/NetworkStatistics.h"
+#include "sdk/inprocess/tools/NetLogHelper.h"
 
 namespace Quillon::BrennSDK::Native::Server::Svimpl {
 
@@ -17,6 +19,7 @@ void InProcessServices::Bind() {
     ServiceCatalogue::Bind(Core::Monitor::BigDataMonitorServiceImpl::ClassName,
                            FactoryOf<Core::Monitor::BigDataMonitorServiceImpl>());
     Core::Log::TolvaneLogger::Install();
+    Net::NetworkStatistics::Set(Tools::NetLogHelper::Instance());
 }
 
 } // namespace Quillon::BrennSDK::Native::Server::Svimpl

@@ -13,6 +13,9 @@
 #include "kiln/engine/net/WebRequest.h"
 #include "sdk/core/registry/RegistryTestSupport.h"
 #include "sdk/inprocess/InProcessServices.h"
+#include "sdk/inprocess/log/TolvaneLogger.h"
+#include "sdk/inprocess/net/NetworkStatistics.h"
+#include "sdk/inprocess/tools/NetLogHelper.h"
 #include "sdk/inprocess/config/SdkSettings.h"
 #include "sdk/inprocess/log/LogGateway.h"
 #include "sdk/inprocess/monitor/BigDataMonitorServiceImpl.h"
@@ -72,6 +75,9 @@ protected:
         Gateway::ResetForTests();
         SdkSettings::Reset();
         KilnEngine::Networking::WebRequest::ResetForTests();
+        Quillon::BrennSDK::Native::Server::Svimpl::Net::NetworkStatistics::Reset();
+        Quillon::BrennSDK::Native::Server::Svimpl::Tools::NetLogHelper::ResetForTests();
+        Quillon::BrennSDK::Native::Server::Svimpl::Core::Log::TolvaneLogger::ResetForTests();
         RegistryFixture::TearDown();
         System::Threading::MainThread::ResetForTests();
     }

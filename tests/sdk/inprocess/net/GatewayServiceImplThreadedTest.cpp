@@ -18,6 +18,9 @@
 #include "sdk/core/registry/RegistryTestSupport.h"
 #include "sdk/core/services/IBigDataMonitorService.h"
 #include "sdk/inprocess/InProcessServices.h"
+#include "sdk/inprocess/log/TolvaneLogger.h"
+#include "sdk/inprocess/net/NetworkStatistics.h"
+#include "sdk/inprocess/tools/NetLogHelper.h"
 #include "sdk/inprocess/config/SdkSettings.h"
 #include "sdk/inprocess/net/GatewayPath.h"
 #include "sdk/inprocess/net/NetworkRequestHelper.h"
@@ -92,6 +95,9 @@ protected:
         KilnEngine::Networking::WebRequest::ResetForTests();
         SealedPreferences::ResetForTests();
         Quillon::BrennSDK::Native::Server::Svimpl::Tools::BigDataEventHelper::ResetForTests();
+        Quillon::BrennSDK::Native::Server::Svimpl::Net::NetworkStatistics::Reset();
+        Quillon::BrennSDK::Native::Server::Svimpl::Tools::NetLogHelper::ResetForTests();
+        Quillon::BrennSDK::Native::Server::Svimpl::Core::Log::TolvaneLogger::ResetForTests();
         RegistryFixture::TearDown();
         KilnEngine::Application::ResetForTests();
     }
