@@ -35,9 +35,15 @@ ServiceHolder& Holder() {
 }
 
 void Drain() {
+    // Runs every frame: an empty queue costs a lock and no allocation (a
+    // deque allocates when it is made, so it is made only for work).
+    HandOver& queue = Queue();
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        if (queue.calls.empty()) return;
+    }
     std::deque<std::function<void(DefaultLogService&)>> calls;
     {
-        HandOver& queue = Queue();
         std::lock_guard<std::mutex> guard(queue.lock);
         calls.swap(queue.calls);
     }
