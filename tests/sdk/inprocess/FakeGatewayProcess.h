@@ -48,7 +48,7 @@ public:
 
     static constexpr auto kStartTimeout = std::chrono::seconds(60);
 
-    FakeGatewayProcess(ScratchFolder& folder, Options options) : m_Folder(folder), m_Options(std::move(options)) {
+    FakeGatewayProcess(ScratchFolder& folder, Options options) : m_Options(std::move(options)) {
         if (kDevServerExe.empty()) return;
         nlohmann::ordered_json file = {{"bearer_token", m_Options.bearerToken},
                                        {"log_gateway_key", m_Options.logGatewayKey},
@@ -152,7 +152,6 @@ private:
         return result;
     }
 
-    ScratchFolder& m_Folder;
     Options m_Options;
     std::string m_OutputFile;
     std::unique_ptr<Child> m_Child;
