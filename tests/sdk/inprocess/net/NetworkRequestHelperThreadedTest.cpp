@@ -293,8 +293,15 @@ TEST_F(NetworkRequestHelperThreaded, AFailedRequestDropsTheHostAndTheNextProbesA
     EXPECT_EQ(fake->Pings(), 5);
 }
 
-TEST_F(NetworkRequestHelperThreaded, RequestsDuringAProbeJoinIt) {
+TEST_F(NetworkRequestHelperThreaded, FiveRequestsAfterAFailureMakeOneProbe) {
     router->init(ConfigOf({Host(0), Host(1)}, {}));
+    ASSERT_TRUE(Probe().value.has_value());
+    ASSERT_TRUE(fake->Script(R"({"path": "/ping", "status": 500})"));
+    ASSERT_EQ(Send("/ping").code, 904003);
+    ASSERT_EQ(router->GetHost(), "");
+    const int64_t probes = router->ProbeCount();
+    const int64_t pings = fake->Pings();
+
     ASSERT_TRUE(fake->Script(R"({"path": "/ping", "delay_ms": 100, "times": 2})"));
     std::vector<Outcome> outcomes(5);
     for (Outcome& outcome : outcomes) router->Distribute(RequestTo("/ping"))->Await(Collect(outcome));
@@ -302,8 +309,8 @@ TEST_F(NetworkRequestHelperThreaded, RequestsDuringAProbeJoinIt) {
         frames, [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; }); },
         kFrameBudget));
     for (const Outcome& outcome : outcomes) EXPECT_TRUE(outcome.value.has_value());
-    EXPECT_EQ(router->ProbeCount(), 1);
-    EXPECT_EQ(fake->Pings(), 2 + 5); // one race over both hosts, then the five requests
+    EXPECT_EQ(router->ProbeCount(), probes + 1);
+    EXPECT_EQ(fake->Pings(), pings + 2 + 5); // one race over both hosts, then the five requests
 }
 
 TEST_F(NetworkRequestHelperThreaded, TheExchangeFollowsNoRedirectAndReadsTheClientAddress) {
