@@ -299,6 +299,8 @@ TEST_F(NetworkRequestHelperThreaded, FiveRequestsAfterAFailureMakeOneProbe) {
     ASSERT_TRUE(fake->Script(R"({"path": "/ping", "status": 500})"));
     ASSERT_EQ(Send("/ping").code, 904003);
     ASSERT_EQ(router->GetHost(), "");
+    // The probe's losing ping may still be on its way: counts start once nothing is in flight.
+    ASSERT_TRUE(KilnTests::StepFramesUntil(frames, [] { return WebRequest::ActiveCount() == 0; }, kFrameBudget));
     const int64_t probes = router->ProbeCount();
     const int64_t pings = fake->Pings();
 
