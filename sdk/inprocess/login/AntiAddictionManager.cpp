@@ -119,7 +119,9 @@ void AntiAddictionManager::OnTimedEvent() {
     IsAllowToPlay(*mUid)->Await(Brenn::Base::Api::Awaiter::Create<Record>(
         [self](const Record& record) {
             auto manager = self.lock();
-            if (!manager || !record || record->CanStillPlay || !manager->mListener) return;
+            // An answer to a poll that has ended since (time up, cleared) tells nobody.
+            if (!manager || manager->timer == 0) return;
+            if (!record || record->CanStillPlay || !manager->mListener) return;
             manager->mListener(record);
             manager->StopTimer();
             manager->mUid.reset();

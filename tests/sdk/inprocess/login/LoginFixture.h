@@ -79,6 +79,7 @@ protected:
         Svimpl::SdkSettingsValues sdk;
         sdk.LogGatewayKey = options.logGatewayKey;
         sdk.OverseasLogHosts = fake->Hosts();
+        sdk.MainlandLogDcdnHosts = fake->Hosts();
         sdk.UserCentrePublicKey = fake->PublicKey();
         Svimpl::SdkSettings::Set(sdk);
         Svimpl::Core::Log::Gateway::SetRandomPick([](size_t) { return size_t{0}; });
