@@ -93,8 +93,7 @@ AwaitablePtr<AntiAddictionManager::Record> AntiAddictionManager::IsAllowToPlay(c
     std::weak_ptr<AntiAddictionManager> self = std::static_pointer_cast<AntiAddictionManager>(Instance());
     return Then<Record, Respond>(sent, [self](const Respond& respond, const AwaiterPtr<Record>& awaiter) {
         const LoginUCenterHelper::UCenterData data = LoginUCenterHelper::UCenterData::Read(respond);
-        const Json body = System::Json::ParseOrdered(respond->Body.value_or(""));
-        if (!body.contains("data") || !body["data"].is_object())
+        if (!data.hasData)
             throw System::InvalidOperationException("AntiAddictionManager: the play-time answer has no record");
         const auto record = System::Json::FromJson<Svinner::AddictionBean>(data.data);
         if (auto manager = self.lock()) manager->RefreshTimeStatus(record);

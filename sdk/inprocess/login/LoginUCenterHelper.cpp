@@ -35,7 +35,10 @@ LoginUCenterHelper::UCenterData LoginUCenterHelper::UCenterData::Read(const Resp
     UCenterData read;
     if (body.contains("code") && body["code"].is_number_integer()) read.code = body["code"].get<int32_t>();
     if (body.contains("info") && body["info"].is_string()) read.info = body["info"].get<std::string>();
-    if (body.contains("data") && body["data"].is_object()) read.data = body["data"];
+    if (body.contains("data") && body["data"].is_object()) {
+        read.data = body["data"];
+        read.hasData = true;
+    }
     return read;
 }
 

@@ -31,6 +31,7 @@ public:
         int32_t code = 0;
         std::optional<std::string> info;
         nlohmann::ordered_json data = nlohmann::ordered_json::object();
+        bool hasData = false; // "data" is an object
 
         // A body that is not a JSON object throws.
         static UCenterData Read(const Respond& respond);
