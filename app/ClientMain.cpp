@@ -3,6 +3,7 @@
 #include "app/BootScene.h"
 #include "app/ClientOptions.h"
 #include "app/LauncherConsole.h"
+#include "app/SdkBootSettings.h"
 #include "luabind/LuaBindServices.h"
 #include "client/ClientServices.h"
 #include "foundation/config/ConfigServices.h"
@@ -10,6 +11,7 @@
 #include "sdk/bridge/adapter/SDK.h"
 #include "sdk/bridge/simulated/SimulatedNativeSdk.h"
 #include "sdk/core/ServiceManagerSource.h"
+#include "sdk/inprocess/InProcessServices.h"
 #include "startup/assets/AssetsServices.h"
 #include "startup/launch/DownloadAlertAdapter.h"
 #include "startup/launch/seams/AssetsManagerPreparation.h"
@@ -25,6 +27,7 @@
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/Screen.h"
 #include "kiln/engine/render/ScreenCapture.h"
+#include "kiln/engine/net/WebRequest.h"
 
 #include <atomic>
 #include <chrono>
@@ -66,7 +69,10 @@ BootFile ReadBootFile(const std::string& path) {
     if (!value) return {{}, "boot file '" + path + "' is not valid JSON: " + parseError};
     if (!value->is_object()) return {{}, "boot file '" + path + "' must hold a JSON object of boot settings"};
     try {
-        return {BootConfig::ReadFields(*value), {}};
+        BootConfigFields fields = BootConfig::ReadFields(*value);
+        if (auto sdk = value->find(SdkBootSettings::kMember); sdk != value->end())
+            Quillon::BrennSDK::Native::Server::Svimpl::SdkSettings::Set(SdkBootSettings::Read(*sdk));
+        return {std::move(fields), {}};
     } catch (const System::Exception& e) {
         return {{}, "boot file '" + path + "' has a bad setting: " + e.Message()};
     }
@@ -80,6 +86,8 @@ std::string PrepareFolders(const ClientOptions& options, KilnEngine::Application
     fs::path temp = data / "temp";
     fs::create_directories(temp, ec);
     if (ec) return "cannot create data folder '" + options.dataDir + "': " + ec.message();
+    if (!options.trustCaFile.empty() && !fs::is_regular_file(options.trustCaFile, ec))
+        return "certificate authority file '" + options.trustCaFile + "' does not exist";
     settings.streamingAssetsPath = fs::absolute(options.streamingDir).string();
     settings.persistentDataPath = data.string();
     settings.temporaryCachePath = temp.string();
@@ -193,8 +201,11 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     KilnEngine::PlayerLoop::AddEarlyUpdateHook(&KilnEngine::Input::BeginFrame);
     ConfigServices::Install();
     ClientServices::Install();
+    Quillon::BrennSDK::Native::Server::Svimpl::InProcessServices::Bind();
     Launch::Seams::AssetsManagerPreparation::Install();
     Launch::DownloadAlertAdapter::Install();
+    if (!options.trustCaFile.empty())
+        KilnEngine::Networking::WebRequest::AddTrustedCaFile(fs::absolute(options.trustCaFile).string());
     Assets::AssetsServices::Install();
     LuaFramework::LuaBindServices::Install();
     // The platform SDK's native side on this machine: the simulated one,

@@ -39,7 +39,8 @@ ParseResult ParseClientOptions(const std::vector<std::string>& args) {
             continue;
         }
         bool takesValue = arg == "--boot" || arg == "--streaming" || arg == "--data" || arg == "--frames" ||
-                          arg == "--fps" || arg == "--screenshot" || arg == "--screenshot-frame" || arg == "--screen";
+                          arg == "--fps" || arg == "--screenshot" || arg == "--screenshot-frame" || arg == "--screen" ||
+                          arg == "--trust-ca";
         if (!takesValue) return fail("unknown option '" + arg + "'");
         if (i + 1 >= args.size()) return fail("option " + arg + " needs a value");
         const std::string& value = args[++i];
@@ -65,6 +66,8 @@ ParseResult ParseClientOptions(const std::vector<std::string>& args) {
                             value + "'");
             o.screenWidth = static_cast<int>(*w);
             o.screenHeight = static_cast<int>(*h);
+        } else if (arg == "--trust-ca") {
+            o.trustCaFile = value;
         } else if (arg == "--frames") {
             auto n = ParseCount(value, 1, INT64_MAX);
             if (!n) return fail("--frames needs a whole number of at least 1, got '" + value + "'");
@@ -83,6 +86,7 @@ std::string ClientUsage() {
     ClientOptions d = DefaultClientOptions();
     return "Usage: kiln-client [--boot FILE] [--streaming DIR] [--data DIR] [--frames N] [--fps N]\n"
            "                  [--screenshot FILE [--screenshot-frame N]] [--screen WxH]\n"
+           "                  [--trust-ca FILE]\n"
            "\n"
            "Boots the game client and runs its frame loop.\n"
            "\n"
@@ -97,6 +101,7 @@ std::string ClientUsage() {
            "  --screenshot FILE  write the screen as PNG after the last frame\n"
            "  --screenshot-frame N  ...after frame N instead (the last one when the run ends sooner)\n"
            "  --screen WxH     display size in pixels (default 750x1334)\n"
+           "  --trust-ca FILE  trust this certificate authority (PEM) for HTTPS too (a dev server's)\n"
            "  --help           show this text\n"
            "\n"
            "Exit codes: 0 normal stop, 1 the screenshot could not be written, 2 bad option or unusable\n"

@@ -19,6 +19,7 @@ struct ClientOptions {
     std::optional<int64_t> screenshotFrame; // unset: after the last frame
     std::optional<int> screenWidth;  // --screen WxH: the display size
     std::optional<int> screenHeight;
+    std::string trustCaFile;         // one more certificate authority trusted for HTTPS (a dev server's)
     bool help = false;
 };
 

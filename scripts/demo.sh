@@ -11,7 +11,11 @@
 # client's code. The first run downloads the hot update; a second run finds
 # its content current. The game greets the dev server's game server over TCP
 # (--websocket: over WebSocket); its address reaches the game as the region's
-# "login_server". --fresh starts over (forgets the downloaded content).
+# "login_server". Beside it the dev server runs the fake API and log gateway
+# of the in-process SDK over HTTPS (its CA made at start): the SDK "config"
+# asset names its hosts, the boot file's "sdk_settings" its log gateway key,
+# hosts and user centre key, and the client trusts its CA (--trust-ca).
+# --fresh starts over (forgets the downloaded content).
 # Everything generated goes under run/demo (KILN_RUN_DIR overrides it).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -57,7 +61,9 @@ stage="$run/stage"
 pack="$run/pack"
 streaming="$run/streaming"
 server="$run/server"
-rm -rf "$stage" "$pack" "$streaming" "$server"
+resources="$run/Resources"
+gateway="$run/gateway"
+rm -rf "$stage" "$pack" "$streaming" "$server" "$resources" "$gateway"
 
 echo "demo: packing the sample game (packaged $packaged_hot, hot update $next_hot)"
 # The game's sources with the Lua run time's own scripts beside them.
@@ -107,7 +113,16 @@ cp -R "$pack/$next_hot" "$prefix/$app_version/$next_hot"
 cp "$pack/$next_hot/version.bin" "$prefix/version.bin"
 printf '{"appUrl": "", "marketUrl": ""}\n' > "$server/client/apps/ostrel_android.json"
 
-"$bin/kiln-devserver" --root "$server" --log > "$run/devserver.out" 2> "$run/devserver.log" &
+# The fake gateway: two HTTPS listeners, development credentials made for the run.
+sdk_bearer="kiln-demo-$(openssl rand -hex 8)"
+log_key="$(openssl rand -hex 16 | tr 'a-f' 'A-F')"
+mkdir -p "$gateway"
+cat > "$gateway/gateway.json" <<GATEWAY
+{"bearer_token": "$sdk_bearer", "log_gateway_key": "$log_key", "listeners": 2, "tls_dir": "tls"}
+GATEWAY
+
+"$bin/kiln-devserver" --root "$server" --log --gateway "$gateway/gateway.json" \
+  > "$run/devserver.out" 2> "$run/devserver.log" &
 server_pid=$!
 stop_server() {
   kill -TERM "$server_pid" 2>/dev/null || true
@@ -137,6 +152,34 @@ else
 fi
 echo "demo: game server $game_server"
 
+# "kiln-devserver gateway on https://127.0.0.1:P" per listener, its CA file and the user centre's key.
+gateway_hosts="$(sed -n 's|^kiln-devserver gateway on https://||p' "$run/devserver.out")"
+gateway_ca="$(sed -n 's/^kiln-devserver gateway CA file //p' "$run/devserver.out")"
+ucenter_key="$(sed -n 's/^kiln-devserver gateway user centre key //p' "$run/devserver.out")"
+[ -n "$gateway_hosts" ] && [ -n "$gateway_ca" ] && [ -n "$ucenter_key" ] ||
+  { echo "demo: kiln-devserver printed no gateway addresses" >&2; exit 2; }
+host_entries=""
+host_names=""
+for host in $gateway_hosts; do
+  host_entries="$host_entries${host_entries:+, }{\"default_host\": \"$host\"}"
+  host_names="$host_names${host_names:+, }\"$host\""
+done
+echo "demo: fake gateway on $host_names"
+
+# The SDK configuration asset the in-process registry reads ("config" among
+# the packaged resources): the built-in services and the gateway's hosts.
+mkdir -p "$resources"
+cat > "$resources/config.txt" <<CONFIG
+{"cfg": {"0": {"0": {
+  "modules": {
+    "builtin": {"app_key": "kiln-demo-app", "@game_id": "kiln-demo", "retail_id": "1", "sdk_version": "1.0.0"},
+    "module_Network_gateway_default": {"authorization": "$sdk_bearer", "requestTimeOut": 10,
+      "gateway_config": [{"region": "local", "routeList": [{"protocol": "HTTP", "hostList": [$host_entries]}]}]}
+  },
+  "service": {"builtin": ["IDeviceService", "IPackageService"], "module_Network_gateway_default": ["IGatewayService"]}
+}}}}
+CONFIG
+
 # The region's configuration, on the server and in the boot file alike. The
 # telemetry appends its fields with "&", so the report address has a query.
 region_config="{\"region_id\": 1, \"is_abroad\": true, \"report_mode\": true,
@@ -155,14 +198,16 @@ cat > "$run/boot.json" <<BOOT
   "http_request_timeout_millis": 4000,
   "http_readwrite_timeout_millis": 7000,
   "hotfiles_public_key": "$public_key",
-  "local_configs": [$region_config]
+  "local_configs": [$region_config],
+  "sdk_settings": {"log_gateway_key": "$log_key", "log_hosts_overseas": [$host_names],
+                   "user_centre_public_key": "$ucenter_key", "bearer_token": "$sdk_bearer"}
 }
 BOOT
 
-echo "demo: kiln-client --boot $run/boot.json --streaming $streaming --data $run/data"
+echo "demo: kiln-client --boot $run/boot.json --streaming $streaming --data $run/data --trust-ca $gateway_ca"
 set +e
 "$bin/kiln-client" --boot "$run/boot.json" --streaming "$streaming" --data "$run/data" \
-  --frames "$frames_limit" "${client_args[@]}"
+  --trust-ca "$gateway_ca" --frames "$frames_limit" "${client_args[@]}"
 code=$?
 set -e
 reports="$(curl -s "$url/telemetry/count" 2>/dev/null || true)"

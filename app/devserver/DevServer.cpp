@@ -5,6 +5,7 @@
 #include "kiln/base/Clock.h"
 #include "kiln/base/Exceptions.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -22,9 +23,17 @@ namespace App::DevServer {
 
 namespace {
 
-constexpr size_t kReadChunkBytes = 64 * 1024;
+constexpr std::string_view kContinueExpectation = "100-continue";
+constexpr std::string_view kContinueLine = "HTTP/1.1 100 Continue\r\n\r\n";
 
-enum class ReadOutcome { Data, Closed, TimedOut, Stopped };
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
 
 std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
@@ -47,31 +56,6 @@ size_t FindHeadEnd(const std::string& buffer, size_t& separator) {
     }
     separator = 2;
     return lf;
-}
-
-// Waits for the socket or the wake pipe; reads what there is.
-ReadOutcome ReadSome(int fd, int wake, int timeoutMillis, std::string& buffer) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-    while (true) {
-        const int ready = ::poll(fds, 2, timeoutMillis);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return ReadOutcome::Closed;
-        }
-        if (ready == 0) return ReadOutcome::TimedOut;
-        if (fds[1].revents != 0) return ReadOutcome::Stopped;
-        break;
-    }
-    char chunk[kReadChunkBytes];
-    while (true) {
-        const ssize_t got = ::recv(fd, chunk, sizeof(chunk), 0);
-        if (got > 0) {
-            buffer.append(chunk, static_cast<size_t>(got));
-            return ReadOutcome::Data;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        return ReadOutcome::Closed;
-    }
 }
 
 } // namespace
@@ -115,13 +99,15 @@ void DevServer::Route(const std::string& method, const std::string& path, Handle
 
 std::string DevServer::Url() const {
     const std::string host = m_Settings.host == "localhost" ? std::string(DevServerSettings::kDefaultHost) : m_Settings.host;
-    return "http://" + host + ":" + std::to_string(Port());
+    return std::string(m_Settings.tls ? "https://" : "http://") + host + ":" + std::to_string(Port());
 }
 
 void DevServer::Start() {
     if (m_Running.load()) throw System::InvalidOperationException("DevServer.Start: already running");
     const in_addr address = *LoopbackAddress(m_Settings.host);
-    const std::string where = "http://" + m_Settings.host + ":" + std::to_string(m_Settings.port);
+    const std::string where =
+        std::string(m_Settings.tls ? "https://" : "http://") + m_Settings.host + ":" + std::to_string(m_Settings.port);
+    if (m_Settings.tls && !m_Tls) m_Tls = TlsIdentity::ServerContext(*m_Settings.tls);
 
     if (m_WakeRead < 0) {
         int wake[2];
@@ -235,6 +221,12 @@ void DevServer::AcceptLoop() {
 }
 
 void DevServer::Serve(int fd) {
+    ServerConnection connection(fd, m_WakeRead, m_Tls.get());
+    if (!connection.Open(m_Settings.idleTimeoutMillis)) return;
+    struct CloseAtEnd {
+        ServerConnection& connection;
+        ~CloseAtEnd() { connection.Close(); }
+    } closeAtEnd{connection};
     std::string buffer;
     while (!m_Stopping.load()) {
         size_t separator = 0;
@@ -247,43 +239,50 @@ void DevServer::Serve(int fd) {
             headEnd = FindHeadEnd(buffer, separator);
             if (headEnd != std::string::npos) break;
             if (buffer.size() > kMaxHeadBytes) {
-                SendError(fd, 431, "the request head is longer than " + std::to_string(kMaxHeadBytes) + " bytes");
+                SendError(connection, 431, "the request head is longer than " + std::to_string(kMaxHeadBytes) + " bytes");
                 return;
             }
-            const ReadOutcome outcome = ReadSome(fd, m_WakeRead, m_Settings.idleTimeoutMillis, buffer);
+            const ReadOutcome outcome = connection.Read(m_Settings.idleTimeoutMillis, buffer);
             if (outcome == ReadOutcome::Data) continue;
-            if (outcome == ReadOutcome::TimedOut && !buffer.empty()) SendError(fd, 408, "the request head timed out");
+            if (outcome == ReadOutcome::TimedOut && !buffer.empty()) SendError(connection, 408, "the request head timed out");
             return;
         }
         if (headEnd > kMaxHeadBytes) {
-            SendError(fd, 431, "the request head is longer than " + std::to_string(kMaxHeadBytes) + " bytes");
+            SendError(connection, 431, "the request head is longer than " + std::to_string(kMaxHeadBytes) + " bytes");
             return;
         }
         HttpRequestHead head = HttpRequestParser::ParseHead(std::string_view(buffer).substr(0, headEnd));
         buffer.erase(0, headEnd + separator);
         if (!head.request) {
             Log(nullptr, head.errorStatus, 0, head.error);
-            SendError(fd, head.errorStatus, head.error);
+            SendError(connection, head.errorStatus, head.error);
             return;
         }
         if (head.contentLength > kMaxBodyBytes) {
-            SendError(fd, 413, "request bodies are limited to " + std::to_string(kMaxBodyBytes) + " bytes");
+            SendError(connection, 413, "request bodies are limited to " + std::to_string(kMaxBodyBytes) + " bytes");
             return;
         }
+        if (std::optional<std::string> expect = head.request->Header("Expect")) {
+            if (!EqualsIgnoreCase(*expect, kContinueExpectation)) {
+                SendError(connection, 417, "only the expectation 100-continue is met here");
+                return;
+            }
+            if (buffer.size() < head.contentLength && !Send(connection, kContinueLine)) return;
+        }
         while (buffer.size() < head.contentLength) {
-            const ReadOutcome outcome = ReadSome(fd, m_WakeRead, m_Settings.idleTimeoutMillis, buffer);
+            const ReadOutcome outcome = connection.Read(m_Settings.idleTimeoutMillis, buffer);
             if (outcome == ReadOutcome::Data) continue;
-            if (outcome == ReadOutcome::TimedOut) SendError(fd, 408, "the request body timed out");
+            if (outcome == ReadOutcome::TimedOut) SendError(connection, 408, "the request body timed out");
             return;
         }
         HttpRequest& request = *head.request;
         request.body = buffer.substr(0, head.contentLength);
         buffer.erase(0, head.contentLength);
-        if (!Answer(fd, request)) return;
+        if (!Answer(connection, request)) return;
     }
 }
 
-bool DevServer::Answer(int fd, const HttpRequest& request) {
+bool DevServer::Answer(ServerConnection& connection, const HttpRequest& request) {
     m_RequestCount.fetch_add(1);
     const bool keepAlive = request.KeepAlive() && !m_Stopping.load();
     const bool headOnly = request.method == "HEAD";
@@ -297,12 +296,17 @@ bool DevServer::Answer(int fd, const HttpRequest& request) {
             response = HttpResponse{};
             response.SetText(std::string("the handler failed: ") + e.what() + "\n", 500);
         }
+        if (response.delayMillis > 0 && !connection.Pause(response.delayMillis)) return false;
+        if (response.drop) {
+            Log(&request, 0, 0, "dropped");
+            return false;
+        }
         HttpResponse::Headers headers = response.headers;
         headers.emplace_back("Content-Type", response.contentType);
         headers.emplace_back("Cache-Control", "no-store");
         std::string bytes = HttpResponse::Head(response.status, headers, response.body.size(), keepAlive);
         if (!headOnly) bytes += response.body;
-        const bool sent = Send(fd, bytes);
+        const bool sent = Send(connection, bytes);
         Log(&request, response.status, headOnly ? 0 : response.body.size());
         return sent && keepAlive;
     }
@@ -310,25 +314,28 @@ bool DevServer::Answer(int fd, const HttpRequest& request) {
     if (method != "GET") {
         const std::string body = "only GET and HEAD are served here\n";
         const HttpResponse::Headers headers = {{"Allow", "GET, HEAD"}, {"Content-Type", "text/plain; charset=utf-8"}};
-        const bool sent = Send(fd, HttpResponse::Head(405, headers, body.size(), keepAlive)) && Send(fd, body);
+        const bool sent =
+            Send(connection, HttpResponse::Head(405, headers, body.size(), keepAlive)) && Send(connection, body);
         Log(&request, 405, body.size());
         return sent && keepAlive;
     }
 
     int status = 0;
     uint64_t bytes = 0;
-    const bool sent = SendFile(fd, request, keepAlive, status, bytes);
+    const bool sent = SendFile(connection, request, keepAlive, status, bytes);
     Log(&request, status, bytes);
     return sent && keepAlive;
 }
 
-bool DevServer::SendFile(int fd, const HttpRequest& request, bool keepAlive, int& status, uint64_t& bytes) {
+bool DevServer::SendFile(ServerConnection& connection, const HttpRequest& request, bool keepAlive, int& status,
+                         uint64_t& bytes) {
     const bool headOnly = request.method == "HEAD";
     auto simple = [&](int code, const std::string& text) {
         status = code;
         const HttpResponse::Headers headers = {{"Content-Type", "text/plain; charset=utf-8"}};
         bytes = headOnly ? 0 : text.size();
-        return Send(fd, HttpResponse::Head(code, headers, text.size(), keepAlive)) && (headOnly || Send(fd, text));
+        return Send(connection, HttpResponse::Head(code, headers, text.size(), keepAlive)) &&
+               (headOnly || Send(connection, text));
     };
 
     const StaticFiles::Lookup lookup = m_Files.Find(request.path);
@@ -365,7 +372,7 @@ bool DevServer::SendFile(int fd, const HttpRequest& request, bool keepAlive, int
         length = range.Length();
         headers.emplace_back("Content-Range", range.ContentRange(size));
     }
-    if (!Send(fd, HttpResponse::Head(status, headers, length, keepAlive))) return false;
+    if (!Send(connection, HttpResponse::Head(status, headers, length, keepAlive))) return false;
     if (headOnly) return true;
 
     std::string chunk(kFileChunkBytes, '\0');
@@ -375,36 +382,20 @@ bool DevServer::SendFile(int fd, const HttpRequest& request, bool keepAlive, int
         if (got < 0 && errno == EINTR) continue;
         // A file cut short under us can't meet the promised length: end the connection.
         if (got <= 0) return false;
-        if (!Send(fd, std::string_view(chunk.data(), static_cast<size_t>(got)))) return false;
+        if (!Send(connection, std::string_view(chunk.data(), static_cast<size_t>(got)))) return false;
         bytes += static_cast<uint64_t>(got);
     }
     return true;
 }
 
-bool DevServer::Send(int fd, std::string_view data) {
-    while (!data.empty()) {
-        pollfd fds[2] = {{fd, POLLOUT, 0}, {m_WakeRead, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, kSendTimeoutMillis);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (ready == 0 || fds[1].revents != 0) return false;
-        if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
-        const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(sent));
-    }
-    return true;
+bool DevServer::Send(ServerConnection& connection, std::string_view data) {
+    return connection.Write(data, kSendTimeoutMillis);
 }
 
-bool DevServer::SendError(int fd, int status, const std::string& why) {
+bool DevServer::SendError(ServerConnection& connection, int status, const std::string& why) {
     const std::string body = why + "\n";
     const HttpResponse::Headers headers = {{"Content-Type", "text/plain; charset=utf-8"}};
-    return Send(fd, HttpResponse::Head(status, headers, body.size(), false)) && Send(fd, body);
+    return Send(connection, HttpResponse::Head(status, headers, body.size(), false)) && Send(connection, body);
 }
 
 void DevServer::Log(const HttpRequest* request, int status, uint64_t bytes, const std::string& note) {

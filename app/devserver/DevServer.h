@@ -16,12 +16,20 @@
 //
 // Requests are bounded (head 16 KiB, body 1 MiB, idle connections closed
 // after the idle time-out) and never crash the server: a bad request gets
-// its 4xx and the connection is closed. Stop wakes every thread, closes every
-// connection and joins them; it is safe from any thread but a handler's.
+// its 4xx and the connection is closed. A request announcing its body with
+// "Expect: 100-continue" gets "100 Continue" before the body is read (any
+// other expectation: 417). Stop wakes every thread, closes every connection
+// and joins them; it is safe from any thread but a handler's.
+//
+// With TLS settings the server speaks HTTPS only (TLS 1.2 and later); a
+// route may delay its answer or drop the connection unanswered
+// (HttpResponse::delayMillis, drop).
 
 #include "app/devserver/HttpRequest.h"
 #include "app/devserver/HttpResponse.h"
+#include "app/devserver/ServerConnection.h"
 #include "app/devserver/StaticFiles.h"
+#include "app/devserver/TlsIdentity.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -51,6 +60,7 @@ struct DevServerSettings {
     std::ostream* log = nullptr;         // one line per request when set
     int idleTimeoutMillis = kDefaultIdleTimeoutMillis;
     size_t maxConnections = kDefaultMaxConnections;
+    std::optional<TlsFiles> tls;         // set: HTTPS with these files
 };
 
 class DevServer {
@@ -76,13 +86,14 @@ public:
     void Route(const std::string& method, const std::string& path, Handler handler);
 
     // Binds, listens and starts accepting. Throws System::IOException naming
-    // the address and the reason ("Address already in use").
+    // the address and the reason ("Address already in use"), or the TLS file
+    // that does not load.
     void Start();
     void Stop();
 
     bool Running() const noexcept { return m_Running.load(); }
     uint16_t Port() const noexcept { return m_Port.load(); }
-    // "http://127.0.0.1:PORT"
+    // "http://127.0.0.1:PORT", or "https://..." with TLS
     std::string Url() const;
     int64_t TelemetryCount() const noexcept { return m_TelemetryCount.load(); }
     int64_t RequestCount() const noexcept { return m_RequestCount.load(); }
@@ -96,10 +107,11 @@ private:
     void AcceptLoop();
     void Serve(int fd);
     // false: the connection must close.
-    bool Answer(int fd, const HttpRequest& request);
-    bool SendFile(int fd, const HttpRequest& request, bool keepAlive, int& status, uint64_t& bytes);
-    bool Send(int fd, std::string_view data);
-    bool SendError(int fd, int status, const std::string& why);
+    bool Answer(ServerConnection& connection, const HttpRequest& request);
+    bool SendFile(ServerConnection& connection, const HttpRequest& request, bool keepAlive, int& status,
+                  uint64_t& bytes);
+    bool Send(ServerConnection& connection, std::string_view data);
+    bool SendError(ServerConnection& connection, int status, const std::string& why);
     void Log(const HttpRequest* request, int status, uint64_t bytes, const std::string& note = {});
     void ReapWorkers(bool all);
 
@@ -107,6 +119,7 @@ private:
     StaticFiles m_Files;
     std::map<std::pair<std::string, std::string>, Handler> m_Routes; // (method, path)
 
+    std::shared_ptr<SSL_CTX> m_Tls;
     int m_ListenFd = -1;
     int m_WakeRead = -1;
     int m_WakeWrite = -1;

@@ -47,7 +47,7 @@ DevServerCommandLine::Result DevServerCommandLine::Parse(std::span<const std::st
         }
         const bool flag = name == "--log" || name == "--no-game";
         const bool valued = name == "--root" || name == "--port" || name == "--host" || name == "--report-path" ||
-                            name == "--game-port" || name == "--game-ws-port";
+                            name == "--game-port" || name == "--game-ws-port" || name == "--gateway";
         if (!flag && !valued) {
             if (!arg.starts_with("-")) return fail("unexpected argument '" + arg + "'");
             return fail("unknown option '" + name + "'");
@@ -75,6 +75,8 @@ DevServerCommandLine::Result DevServerCommandLine::Parse(std::span<const std::st
             if (name == "--port") settings.port = *port;
             else if (name == "--game-port") game.tcpPort = *port;
             else game.wsPort = *port;
+        } else if (name == "--gateway") {
+            result.gatewayFile = value;
         } else if (name == "--host") {
             settings.host = value;
         } else {
@@ -92,7 +94,7 @@ DevServerCommandLine::Result DevServerCommandLine::Parse(std::span<const std::st
 
 std::string DevServerCommandLine::Usage() {
     return std::string("Usage: kiln-devserver --root DIR [--port N] [--host 127.0.0.1] [--report-path PATH] [--log]\n"
-                       "                      [--game-port N] [--game-ws-port N] [--no-game]\n"
+                       "                      [--game-port N] [--game-ws-port N] [--no-game] [--gateway FILE]\n"
                        "Serves a content folder over HTTP on a loopback address for the client:\n"
                        "  GET/HEAD <file path>    the folder's files, with byte ranges (206, 416)\n"
                        "  GET  /time              {\"unixtime\": N}, the time server\n"
@@ -111,10 +113,16 @@ std::string DevServerCommandLine::Usage() {
            "  --game-port N        TCP port of the game server, 0 for any free one (default 0)\n"
            "  --game-ws-port N     WebSocket port of the game server, 0 for any free one (default 0)\n"
            "  --no-game            no game server\n"
+           "  --gateway FILE       also run the fake API and log gateway over HTTPS, set up by FILE (JSON)\n"
            "  --help               this text\n"
            "\n"
            "The game server speaks the game's frame protocol on 127.0.0.1 over TCP and WebSocket: it\n"
            "echoes every frame and answers heartbeats (opcode 1, reply 2).\n"
+           "\n"
+           "With --gateway it prints \"kiln-devserver gateway on https://127.0.0.1:PORT\" per listener,\n"
+           "\"kiln-devserver gateway CA file PATH\" (the authority to trust) and \"kiln-devserver gateway\n"
+           "user centre key KEY\" (its RSA public key); its control routes /_fake/state, /_fake/script\n"
+           "and /_fake/reset go on the HTTP server.\n"
            "\n"
            "Once listening it prints \"kiln-devserver game server on tcp://127.0.0.1:PORT and\n"
            "ws://127.0.0.1:PORT\", then \"kiln-devserver listening on http://HOST:PORT\", and serves until\n"

@@ -2,11 +2,14 @@
 
 #include "app/devserver/DevServer.h"
 #include "app/devserver/DevServerOptions.h"
+#include "app/devserver/FakeGatewayFile.h"
 #include "app/devserver/GameServer.h"
 
 #include "kiln/base/Exceptions.h"
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <ostream>
 #include <system_error>
 
@@ -39,7 +42,25 @@ int DevServerTool::Run(std::span<const std::string> args, std::ostream& out, std
     }
     if (line.log) settings.log = &err;
     try {
+        std::unique_ptr<FakeGateway> gateway;
+        std::vector<std::unique_ptr<DevServer>> gatewayServers;
+        std::string gatewayCa;
+        if (!line.gatewayFile.empty()) {
+            FakeGatewayFile file = FakeGatewayFile::Read(line.gatewayFile);
+            gateway = std::make_unique<FakeGateway>(std::move(file.gateway));
+            gatewayCa = file.tls.caFile;
+            for (int i = 0; i < file.listeners; ++i) {
+                DevServerSettings tls;
+                tls.root = settings.root;
+                tls.host = settings.host;
+                tls.log = settings.log;
+                tls.tls = file.tls;
+                gatewayServers.push_back(std::make_unique<DevServer>(std::move(tls)));
+                gateway->Install(*gatewayServers.back(), i);
+            }
+        }
         DevServer server(std::move(settings));
+        if (gateway) gateway->InstallControl(server);
         server.Start();
         GameServer game;
         if (line.game) {
@@ -52,8 +73,17 @@ int DevServerTool::Run(std::span<const std::string> args, std::ostream& out, std
             out << kGameServerPrefix << "tcp://127.0.0.1:" << game.TcpPort() << " and ws://127.0.0.1:" << game.WsPort()
                 << '\n';
         }
+        for (auto& listener : gatewayServers) {
+            listener->Start();
+            out << kGatewayPrefix << listener->Url() << '\n';
+        }
+        if (gateway) {
+            out << kGatewayCaPrefix << gatewayCa << '\n';
+            out << kGatewayKeyPrefix << gateway->PublicKeyBase64() << '\n';
+        }
         out << kListeningPrefix << server.Url() << std::endl;
         if (waitForStop) waitForStop();
+        for (auto& listener : gatewayServers) listener->Stop();
         game.Stop();
         server.Stop();
         return kExitSuccess;

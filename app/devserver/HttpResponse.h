@@ -17,6 +17,8 @@ struct HttpResponse {
     std::string contentType = "application/json";
     std::string body;
     Headers headers; // extra fields; Content-Length and Connection are the server's
+    int delayMillis = 0; // wait this long before answering (a stop cuts it short)
+    bool drop = false;   // close the connection without an answer
 
     void SetJson(std::string json, int code = 200) {
         status = code;

@@ -41,6 +41,9 @@ struct ApplicationSettings {
 
 class Application {
 public:
+    // The engine's own version, as telemetry reports it beside its name "Kiln".
+    static constexpr const char* kEngineVersion = "1.0.0";
+
     // Replaces every fact; folders are normalised (see ApplicationSettings).
     static void Configure(const ApplicationSettings& settings);
     // The facts as stored (normalised folders).
@@ -50,6 +53,8 @@ public:
     static void SetPlatform(RuntimePlatform platform);
     static std::string version();
     static void SetVersion(std::string version);
+    // kEngineVersion: fixed for a build, not a setting.
+    static std::string engineVersion() { return kEngineVersion; }
     static bool isEditor();
     static bool isMobilePlatform();
     static std::string productName();

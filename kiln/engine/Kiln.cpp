@@ -1,6 +1,7 @@
 #include "kiln/engine/Kiln.h"
 
 #include "kiln/engine/render/LayerMask.h"
+#include "kiln/engine/FrameTimers.h"
 #include "kiln/engine/PlayerLoop.h"
 #include "kiln/engine/QualitySettings.h"
 #include "kiln/engine/Random.h"
@@ -17,6 +18,7 @@ void Kiln::ResetForTests() {
     // Objects first (that stops their routines), then the lists they were on.
     SceneManager::ResetForTests();
     detail::ObjectRegistry::Reset();
+    FrameTimers::ResetForTests();
     PlayerLoop::ResetForTests();
     Time::ResetForTests();
     Physics2D::ResetForTests();

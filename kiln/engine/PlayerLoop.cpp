@@ -38,6 +38,13 @@ public:
         return false;
     }
 
+    bool Contains(PlayerLoop::HookId id) const {
+        for (const auto& entry : m_Entries) {
+            if (entry.id == id && entry.hook) return true;
+        }
+        return false;
+    }
+
     // Hooks present when the walk begins; each call holds its own reference,
     // so a hook may remove itself (or add others) safely.
     void Run(const char* phase) {
@@ -208,6 +215,11 @@ void PlayerLoop::SetCanvasUpdateStep(void (*step)()) { s_CanvasUpdateStep = step
 bool PlayerLoop::RemoveHook(HookId id) {
     auto& state = State();
     return state.early.Remove(id) || state.update.Remove(id) || state.late.Remove(id);
+}
+
+bool PlayerLoop::HasHook(HookId id) {
+    auto& state = State();
+    return state.early.Contains(id) || state.update.Contains(id) || state.late.Contains(id);
 }
 
 void PlayerLoop::DispatchApplicationFocus(bool hasFocus) {

@@ -50,6 +50,8 @@ public:
     static HookId AddLateHook(std::function<void()> hook);
     // False when no hook has the id.
     static bool RemoveHook(HookId id);
+    // Whether a hook of that id is installed (ResetForTests drops them all).
+    static bool HasHook(HookId id);
 
     // The step run as 10 above; setting it again replaces it, null removes
     // it. It survives ResetForTests (it is a fixed part of the loop once the

@@ -193,6 +193,8 @@ TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) 
     scratch.Write("array.json", "[1, 2]");
     scratch.Write("typo.json", R"({"region_id": "three"})");
     scratch.Write("ok.json", "{}");
+    scratch.Write("sdk-type.json", R"({"sdk_settings": {"bearer_token": 7}})");
+    scratch.Write("sdk-form.json", R"({"sdk_settings": {"log_gateway_key": "secret-key-value"}})");
     struct Case { std::vector<std::string> args; std::string message; };
     const Case cases[] = {
         {Args(scratch.File("missing.json")), "cannot read boot file"},
@@ -200,7 +202,12 @@ TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) 
         {Args(scratch.File("bad.json")), "is not valid JSON"},
         {Args(scratch.File("array.json")), "must hold a JSON object"},
         {Args(scratch.File("typo.json")), "region_id"},
+        {Args(scratch.File("sdk-type.json")), "sdk_settings.bearer_token must be a text"},
+        {Args(scratch.File("sdk-form.json")), "the log gateway key must be 32 upper-case"},
         {{"--boot", scratch.File("ok.json"), "--streaming", scratch.File("nowhere")}, "does not exist"},
+        {{"--boot", scratch.File("ok.json"), "--streaming", scratch.Path(), "--data", scratch.File("data"), "--trust-ca",
+          scratch.File("no-ca.pem")},
+         "certificate authority file"},
         {{"--frames", "x"}, "--frames needs a whole number"},
         {{"--what"}, "unknown option '--what'"},
     };
@@ -208,6 +215,7 @@ TEST_F(ClientMainTest, UnusableBootFileOrFolderEndsWithCodeTwoAndAClearMessage) 
         EXPECT_EQ(Run(c.args), App::kExitUsage) << c.message;
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     }
+    EXPECT_EQ(err.str().find("secret-key-value"), std::string::npos) << "a setting's value is never shown";
 }
 
 TEST_F(ClientMainTest, ABootFileOverTheSizeLimitOrAnEndlessDeviceEndsWithCodeTwoNamingIt) {

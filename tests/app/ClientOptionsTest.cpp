@@ -5,7 +5,7 @@
 using namespace App;
 
 TEST(ClientOptions, ReadsEveryOption) {
-    auto r = ParseClientOptions({"--boot", "b.json", "--streaming", "s", "--data", "d", "--frames", "5", "--fps", "0"});
+    auto r = ParseClientOptions({"--boot", "b.json", "--streaming", "s", "--data", "d", "--frames", "5", "--fps", "0", "--trust-ca", "ca.pem"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->bootFile, "b.json");
     EXPECT_EQ(r.options->streamingDir, "s");
@@ -19,6 +19,7 @@ TEST(ClientOptions, ReadsEveryOption) {
     EXPECT_EQ(r.options->screenshotFrame, 30);
     EXPECT_EQ(r.options->screenWidth, 1080);
     EXPECT_EQ(r.options->screenHeight, 1920);
+    EXPECT_EQ(r.options->trustCaFile, "ca.pem");
 }
 
 TEST(ClientOptions, DefaultsRunUntilQuitAtSixtyFrames) {
@@ -44,6 +45,7 @@ TEST(ClientOptions, RejectsBadInputWithTheOffendingText) {
         {{"--screen", "100x99999"}, "'100x99999'"},
         {{"--screenshot-frame", "3"}, "needs --screenshot"},
         {{"--screenshot", "a.png", "--screenshot-frame", "0"}, "'0'"},
+        {{"--trust-ca"}, "--trust-ca needs a value"},
     };
     for (const auto& c : cases) {
         auto r = ParseClientOptions(c.args);

@@ -16,6 +16,7 @@
 #include "kiln/base/Ed25519.h"
 #include "kiln/base/Hash.h"
 #include "kiln/base/Json.h"
+#include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -37,17 +38,12 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using KilnTests::Child;
 
 #if defined(KILN_CLIENT_EXE) && defined(KILN_PACK_EXE) && defined(KILN_DEVSERVER_EXE) && defined(KILN_DEMO_SOURCE_DIR)
 constexpr bool kHaveExecutables = true;
@@ -97,65 +93,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// A child process with stdout and stderr in one file, stdin from /dev/null.
-// It is killed when the test process goes, however that happens, so a test
-// cut short by a time-out never leaves a server running.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, const fs::path& output) {
-        // Everything the child needs is made before the fork: after it only
-        // async-signal-safe calls run until exec.
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        const std::string outputPath = output.string();
-        const pid_t parent = ::getpid();
-        m_Pid = ::fork();
-        if (m_Pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent) ::_exit(127);
-            const int in = ::open("/dev/null", O_RDONLY);
-            const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(127);
-            ::execve(argv[0], argv.data(), environ);
-            ::_exit(127);
-        }
-    }
-    ~Child() {
-        if (m_Pid > 0 && !m_Code) {
-            ::kill(m_Pid, SIGKILL);
-            int status = 0;
-            ::waitpid(m_Pid, &status, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool Started() const { return m_Pid > 0; }
-    // The exit code (128 + signal when killed) once it has ended.
-    std::optional<int> Poll() {
-        if (m_Code || m_Pid <= 0) return m_Code;
-        int status = 0;
-        if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
-            m_Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return m_Code;
-    }
-    void Signal(int signal) {
-        if (m_Pid > 0 && !m_Code) ::kill(m_Pid, signal);
-    }
-    // Waits for the end (or the time-out: nullopt).
-    std::optional<int> Wait(std::chrono::steady_clock::duration timeout = kChildTimeout) {
-        const auto deadline = Clock::now() + timeout;
-        while (!Poll() && Clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
-        return m_Code;
-    }
-
-private:
-    pid_t m_Pid = -1;
-    std::optional<int> m_Code;
-};
-
 std::string NewKeyPem() {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"),
                                                             EVP_PKEY_free);
@@ -202,7 +139,7 @@ protected:
     void TearDown() override {
         if (server) {
             server->Signal(SIGTERM);
-            EXPECT_EQ(server->Wait(), 0) << "kiln-devserver stops cleanly on SIGTERM\n" << ReadFile(Path("devserver.log"));
+            EXPECT_EQ(server->Wait(kChildTimeout), 0) << "kiln-devserver stops cleanly on SIGTERM\n" << ReadFile(Path("devserver.log"));
         }
     }
 
@@ -211,7 +148,7 @@ protected:
     int Tool(const std::vector<std::string>& args, const std::string& log) {
         Child child(args, Path(log));
         EXPECT_TRUE(child.Started()) << args[0];
-        const std::optional<int> code = child.Wait();
+        const std::optional<int> code = child.Wait(kChildTimeout);
         EXPECT_TRUE(code) << args[0] << " did not finish";
         return code.value_or(-1);
     }

@@ -1,14 +1,11 @@
 #include "kiln/engine/assets/BundleCrypto.h"
 
-#include "kiln/base/Exceptions.h"
+#include "kiln/base/AesGcm.h"
 #include "kiln/base/Hash.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
-#include <climits>
-#include <memory>
 #include <string>
 
 namespace KilnEngine::detail {
@@ -17,27 +14,12 @@ namespace {
 
 constexpr std::string_view kKeyDomain{"kiln-bundle-key/1\0", 18};
 
-struct CipherDeleter {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using CipherPtr = std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter>;
-
 std::string Aad(std::string_view bundleName, std::string_view entryName) {
     std::string aad;
     aad.reserve(bundleName.size() + 1 + entryName.size());
     aad.append(bundleName).push_back('\0');
     aad.append(entryName);
     return aad;
-}
-
-[[noreturn]] void Fail(const char* step) {
-    throw System::InvalidOperationException(std::string("bundle cipher: ") + step + " failed");
-}
-
-// OpenSSL takes int lengths; bundle limits keep entries far below that.
-int Length(size_t size) {
-    if (size > static_cast<size_t>(INT_MAX)) throw System::ArgumentOutOfRangeException("bundle cipher: entry too large");
-    return static_cast<int>(size);
 }
 
 } // namespace
@@ -54,50 +36,12 @@ BundleCrypto::Key BundleCrypto::DeriveKey(std::string_view keyText) {
 
 std::vector<uint8_t> BundleCrypto::Seal(const Key& key, std::span<const uint8_t> plain, std::string_view bundleName,
                                         std::string_view entryName) {
-    std::vector<uint8_t> out(NonceSize + plain.size() + TagSize);
-    if (RAND_bytes(out.data(), static_cast<int>(NonceSize)) != 1) Fail("nonce");
-    CipherPtr ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) Fail("context");
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), out.data()) != 1) Fail("init");
-    const std::string aad = Aad(bundleName, entryName);
-    int written = 0;
-    if (EVP_EncryptUpdate(ctx.get(), nullptr, &written, reinterpret_cast<const uint8_t*>(aad.data()), Length(aad.size())) != 1)
-        Fail("aad");
-    uint8_t* cipher = out.data() + NonceSize;
-    if (!plain.empty() && EVP_EncryptUpdate(ctx.get(), cipher, &written, plain.data(), Length(plain.size())) != 1)
-        Fail("encrypt");
-    int tail = 0;
-    if (EVP_EncryptFinal_ex(ctx.get(), cipher + plain.size(), &tail) != 1) Fail("final");
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(TagSize), cipher + plain.size()) != 1)
-        Fail("tag");
-    return out;
+    return System::Security::AesGcm::Seal(key, plain, Aad(bundleName, entryName));
 }
 
 std::optional<std::vector<uint8_t>> BundleCrypto::Open(const Key& key, std::span<const uint8_t> sealed,
                                                        std::string_view bundleName, std::string_view entryName) {
-    if (sealed.size() < Overhead) return std::nullopt;
-    const size_t cipherSize = sealed.size() - Overhead;
-    const uint8_t* nonce = sealed.data();
-    const uint8_t* cipher = nonce + NonceSize;
-    const uint8_t* tag = cipher + cipherSize;
-    CipherPtr ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) Fail("context");
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1) Fail("init");
-    const std::string aad = Aad(bundleName, entryName);
-    int written = 0;
-    if (EVP_DecryptUpdate(ctx.get(), nullptr, &written, reinterpret_cast<const uint8_t*>(aad.data()), Length(aad.size())) != 1)
-        Fail("aad");
-    std::vector<uint8_t> plain(cipherSize);
-    if (cipherSize > 0 && EVP_DecryptUpdate(ctx.get(), plain.data(), &written, cipher, Length(cipherSize)) != 1)
-        Fail("decrypt");
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(TagSize), const_cast<uint8_t*>(tag)) != 1)
-        Fail("tag");
-    int tail = 0;
-    if (EVP_DecryptFinal_ex(ctx.get(), plain.data() + cipherSize, &tail) != 1) {
-        OPENSSL_cleanse(plain.data(), plain.size());
-        return std::nullopt;
-    }
-    return plain;
+    return System::Security::AesGcm::Open(key, sealed, Aad(bundleName, entryName));
 }
 
 } // namespace KilnEngine::detail

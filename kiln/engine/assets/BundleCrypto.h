@@ -10,6 +10,8 @@
 // changed byte is always detected by the tag; decryption never yields
 // unauthenticated bytes.
 
+#include "kiln/base/AesGcm.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +24,12 @@ namespace KilnEngine::detail {
 
 class BundleCrypto {
 public:
-    static constexpr size_t KeySize = 32;
-    static constexpr size_t NonceSize = 12;
-    static constexpr size_t TagSize = 16;
-    static constexpr size_t Overhead = NonceSize + TagSize;
+    static constexpr size_t KeySize = System::Security::AesGcm::KeySize;
+    static constexpr size_t NonceSize = System::Security::AesGcm::NonceSize;
+    static constexpr size_t TagSize = System::Security::AesGcm::TagSize;
+    static constexpr size_t Overhead = System::Security::AesGcm::Overhead;
 
-    using Key = std::array<uint8_t, KeySize>;
+    using Key = System::Security::AesGcm::Key;
 
     static Key DeriveKey(std::string_view keyText);
     static std::vector<uint8_t> Seal(const Key& key, std::span<const uint8_t> plain, std::string_view bundleName,

@@ -32,6 +32,11 @@ std::string& TrustedCaFile() {
     return s_Path;
 }
 
+std::string& AddedCaFile() {
+    static std::string s_Path;
+    return s_Path;
+}
+
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -263,6 +268,11 @@ void WebRequest::SetTrustedCaFile(std::string path) {
     TrustedCaFile() = std::move(path);
 }
 
+void WebRequest::AddTrustedCaFile(std::string path) {
+    std::lock_guard<std::mutex> guard(TrustLock());
+    AddedCaFile() = std::move(path);
+}
+
 size_t WebRequest::ActiveCount() {
     return detail::WebRequestPump::ActiveCount();
 }
@@ -270,6 +280,7 @@ size_t WebRequest::ActiveCount() {
 void WebRequest::ResetForTests() {
     detail::WebRequestPump::ResetForTests();
     SetTrustedCaFile({});
+    AddTrustedCaFile({});
 }
 
 // ---- sending ----
@@ -324,6 +335,10 @@ std::string WebRequest::PrepareTransfer() {
         if (!TrustedCaFile().empty()) {
             curl_easy_setopt(easy, CURLOPT_CAINFO, TrustedCaFile().c_str());
             curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        } else if (!AddedCaFile().empty()) {
+            // The bundle file gives way to ours; the system's hashed folder
+            // (the build's default CA path) still holds every system anchor.
+            curl_easy_setopt(easy, CURLOPT_CAINFO, AddedCaFile().c_str());
         }
     }
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
@@ -386,6 +401,7 @@ void WebRequest::OnHeaderLine(std::string_view line) {
         // A new answer (after a redirect or an interim 1xx): start over.
         m_StatusLine = text;
         m_ResponseHeaders.clear();
+        m_ResponseHeaderFields.clear();
         m_DownloadedBytes = 0;
         m_SawBody = false;
         const size_t space = text.find(' ');
@@ -401,6 +417,7 @@ void WebRequest::OnHeaderLine(std::string_view line) {
     if (text.empty() || colon == std::string::npos || colon == 0) return;
     std::string name = text.substr(0, colon);
     std::string value = Trim(std::string_view(text).substr(colon + 1));
+    m_ResponseHeaderFields.emplace_back(name, value);
     for (auto& [key, existing] : m_ResponseHeaders)
         if (EqualsIgnoreCase(key, name)) {
             existing += ", " + value;

@@ -131,6 +131,12 @@ public:
     // absent; repeated headers are joined with ", ".
     std::string GetResponseHeader(std::string_view name) const;
     std::map<std::string, std::string> GetResponseHeaders() const { return m_ResponseHeaders; }
+    // The header fields of the last answer as received: names as the server
+    // wrote them, in order, repeats kept (the merged map above folds names
+    // that differ only in case into one).
+    const std::vector<std::pair<std::string, std::string>>& GetResponseHeaderFields() const noexcept {
+        return m_ResponseHeaderFields;
+    }
     // Body bytes of the last answer received so far.
     uint64_t downloadedBytes() const noexcept { return m_DownloadedBytes; }
     uint64_t uploadedBytes() const noexcept { return m_UploadedBytes; }
@@ -155,10 +161,14 @@ public:
     // authorities used instead of the system's (private deployments, tests);
     // empty goes back to the system store. Verification stays on either way.
     static void SetTrustedCaFile(std::string path);
+    // One more certificate authority file trusted beside the system store
+    // (a development server's own CA); empty drops it. SetTrustedCaFile,
+    // when set, wins over both.
+    static void AddTrustedCaFile(std::string path);
     // Requests in flight.
     static size_t ActiveCount();
     // Aborts every request in flight without running completion handlers,
-    // drops the frame hook and the trust-store setting (tests).
+    // drops the frame hook and the trust-store settings (tests).
     static void ResetForTests();
 
 private:
@@ -201,6 +211,7 @@ private:
     std::string m_StatusLine;
     std::string m_Error;
     std::map<std::string, std::string> m_ResponseHeaders;
+    std::vector<std::pair<std::string, std::string>> m_ResponseHeaderFields;
     uint64_t m_DownloadedBytes = 0;
     uint64_t m_UploadedBytes = 0;
     uint64_t m_ExpectedDownload = 0;

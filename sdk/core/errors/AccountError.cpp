@@ -12,6 +12,7 @@ constexpr const char* RefreshTokenInvalidText = "调用快速登录接口时，�
 constexpr const char* AccountGatewayErrorText = "SDK向网关发起请求时，网络出现了异常";
 constexpr const char* UserNotUnregisterText = "用户不是注销状态";
 constexpr const char* UnknowErrorText = "登录时发生未知错误";
+constexpr const char* IllegalArgumentsErrorText = "调用接口时，传入的参数无法使用";
 constexpr const char* SocialPlatformNotFoundPrefix = "调用与第三方平台操作相关的接口时，传入的第三方平台信息";
 constexpr const char* SocialPlatformNotFoundSuffix = "不存在!";
 
@@ -62,6 +63,12 @@ AccountError AccountError::UserNotUnregister() {
 AccountError AccountError::UnknowError(const std::exception_ptr& exp) {
     AccountError error(main::business::account::unknown_error, exp);
     error.Message = UnknowErrorText;
+    return error;
+}
+
+AccountError AccountError::IllegalArgumentsError() {
+    AccountError error(main::business::account::illegal_arguments_error);
+    error.Message = IllegalArgumentsErrorText;
     return error;
 }
 

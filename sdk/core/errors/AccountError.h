@@ -24,6 +24,9 @@ public:
     static AccountError SocialPlatformNotFound(const std::optional<std::string>& platform);
     static AccountError UserNotUnregister();
     static AccountError UnknowError(const std::exception_ptr& exp);
+    // 902020: an argument the request needs could not be made (a field the
+    // user centre takes RSA-encrypted that could not be encrypted).
+    static AccountError IllegalArgumentsError();
 
     const char* TypeName() const noexcept override { return "Quillon.BrennSDK.Native.Server.Sverror.AccountError"; }
 };

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <filesystem>
 #include <regex>
 #include <optional>
 #include <sstream>
@@ -149,6 +150,49 @@ TEST(DevServerToolThreaded, TheGameServerRunsBesideOnTheGivenPortsUnlessTurnedOf
     EXPECT_EQ(off.code, DevServerTool::kExitSuccess) << off.err;
     EXPECT_FALSE(printedGame) << off.out;
     EXPECT_EQ(off.out.rfind(DevServerTool::kListeningPrefix, 0), 0u) << off.out;
+}
+
+TEST(DevServerToolThreaded, TheFakeGatewayRunsOverHttpsWithItsControlRoutesOnHttp) {
+    KilnTests::ScratchFolder folder("devserver-tool-gateway");
+    folder.Write("gateway.json", R"({"bearer_token": "b", "listeners": 2, "tls_dir": "tls",
+                                     "scripts": [{"path": "/ping", "listener": 1, "status": 500}]})");
+    std::vector<std::string> gateways;
+    std::string ca;
+    std::string key;
+    std::string state;
+    std::string scriptReply;
+    const ToolRun run = RunTool({"--root", folder.Path(), "--no-game", "--gateway", folder.File("gateway.json")},
+                                [&](const std::string& printed) {
+                                    std::istringstream lines(printed);
+                                    for (std::string line; std::getline(lines, line);) {
+                                        if (line.rfind(DevServerTool::kGatewayPrefix, 0) == 0)
+                                            gateways.push_back(line.substr(std::string(DevServerTool::kGatewayPrefix).size()));
+                                        if (line.rfind(DevServerTool::kGatewayCaPrefix, 0) == 0)
+                                            ca = line.substr(std::string(DevServerTool::kGatewayCaPrefix).size());
+                                        if (line.rfind(DevServerTool::kGatewayKeyPrefix, 0) == 0)
+                                            key = line.substr(std::string(DevServerTool::kGatewayKeyPrefix).size());
+                                    }
+                                    DevServerTests::RawConnection control(PortOf(printed));
+                                    const std::string script = R"({"path": "/ping", "delay_ms": 10})";
+                                    control.Send("POST /_fake/script HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                                 std::to_string(script.size()) + "\r\n\r\n" + script);
+                                    if (auto reply = control.Read()) scriptReply = std::to_string(reply->status);
+                                    if (auto reply = control.Get("/_fake/state")) state = reply->body;
+                                });
+    EXPECT_EQ(run.code, DevServerTool::kExitSuccess) << run.err;
+    ASSERT_EQ(gateways.size(), 2u) << run.out;
+    EXPECT_EQ(gateways[0].rfind("https://127.0.0.1:", 0), 0u);
+    EXPECT_NE(gateways[0], gateways[1]);
+    EXPECT_EQ(ca, folder.File("tls/devserver-ca.pem"));
+    EXPECT_TRUE(std::filesystem::exists(ca));
+    EXPECT_EQ(key.size(), 216u);
+    EXPECT_EQ(scriptReply, "200");
+    EXPECT_NE(state.find(R"("pings":0)"), std::string::npos) << state;
+
+    folder.Write("bad.json", R"({"listeners": "two"})");
+    const ToolRun bad = RunTool({"--root", folder.Path(), "--no-game", "--gateway", folder.File("bad.json")});
+    EXPECT_EQ(bad.code, DevServerTool::kExitError);
+    EXPECT_NE(bad.err.find("listeners"), std::string::npos) << bad.err;
 }
 
 TEST(DevServerToolThreaded, FaultsEndWithExitTwoAndOneClearLine) {

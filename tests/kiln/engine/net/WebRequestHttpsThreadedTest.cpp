@@ -103,6 +103,13 @@ TEST_F(WebRequestHttpsThreaded, CertificatesAreVerifiedChainAndName) {
     EXPECT_EQ(trusted->result(), WebRequestResult::Success) << trusted->error();
     EXPECT_EQ(trusted->responseCode(), 200);
 
+    // Added beside the system store: trusted as well.
+    WebRequest::SetTrustedCaFile({});
+    WebRequest::AddTrustedCaFile(folder.File("local.pem"));
+    auto added = WebRequest::Get(url);
+    ASSERT_TRUE(Run(added));
+    EXPECT_EQ(added->result(), WebRequestResult::Success) << added->error();
+
     // Trusted chain, wrong name: still refused.
     TlsServer other(folder.File("other.pem"), folder.File("other.key"), folder.File("other.log"));
     ASSERT_GT(other.Port(), 0);

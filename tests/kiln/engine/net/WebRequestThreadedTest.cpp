@@ -77,6 +77,23 @@ TEST_F(WebRequestThreaded, GetDeliversBodyStatusAndHeadersInALaterFrame) {
     EXPECT_EQ(WebRequest::ActiveCount(), 0u);
 }
 
+TEST_F(WebRequestThreaded, HeaderFieldsAreKeptAsReceived) {
+    server.Route("GET", "/ip", [](const HttpRequest&, HttpResponse& res) {
+        res.SetContent("{}", "application/json");
+        res.headers.emplace_back("Client-Ip", "10.0.0.1");
+        res.headers.emplace_back("client-ip", "10.0.0.2");
+    });
+    server.Start();
+    auto request = WebRequest::Get(server.Url("/ip"));
+    ASSERT_TRUE(Run(request));
+    std::vector<std::pair<std::string, std::string>> ip;
+    for (const auto& field : request->GetResponseHeaderFields())
+        if (field.first == "Client-Ip" || field.first == "client-ip") ip.push_back(field);
+    EXPECT_EQ(ip, (std::vector<std::pair<std::string, std::string>>{{"Client-Ip", "10.0.0.1"}, {"client-ip", "10.0.0.2"}}));
+    // The merged view folds the two names into one.
+    EXPECT_EQ(request->GetResponseHeader("CLIENT-IP"), "10.0.0.1, 10.0.0.2");
+}
+
 TEST_F(WebRequestThreaded, EveryWayOfFailingEndsWithItsResult) {
     ServeText("/missing", "no such page", 404);
     ServeText("/broken", "server fault", 500);

@@ -56,6 +56,7 @@ std::vector<FactoryCase> PlainFactories() {
         {"LoginGatewayError", [] { return Raise(LoginError::LoginGatewayError()); }, 901004, "SDK向网关发起请求时，网络出现了异常", LoginType},
         {"UserNotLogin", [] { return Raise(AccountError::UserNotLogin()); }, 902001, "用户尚未登录!", AccountType},
         {"RefreshTokenInvalid", [] { return Raise(AccountError::RefreshTokenInvalid()); }, 902003, "调用快速登录接口时，本地缓存的授权信息出现异常", AccountType},
+        {"IllegalArgumentsError", [] { return Raise(AccountError::IllegalArgumentsError()); }, 902020, "调用接口时，传入的参数无法使用", AccountType},
         {"AccountGatewayError", [] { return Raise(AccountError::AccountGatewayError()); }, 902005, "SDK向网关发起请求时，网络出现了异常", AccountType},
         {"SocialPlatformNotFound", [] { return Raise(AccountError::SocialPlatformNotFound("Facebook")); }, 902006, "调用与第三方平台操作相关的接口时，传入的第三方平台信息Facebook不存在!", AccountType},
         {"SocialPlatformNotFound(null)", [] { return Raise(AccountError::SocialPlatformNotFound(std::nullopt)); }, 902006, "调用与第三方平台操作相关的接口时，传入的第三方平台信息不存在!", AccountType},

@@ -1,0 +1,35 @@
+#include "sdk/inprocess/InProcessServices.h"
+
+#include "sdk/core/registry/ServiceCatalogue.h"
+#include "sdk/core/registry/ServiceInstance.h"
+#include "sdk/inprocess/log/DefaultLogService.h"
+#include "sdk/inprocess/login/DeviceLoginServiceImpl.h"
+#include "sdk/inprocess/login/DouyinMngLoginImpl.h"
+#include "sdk/inprocess/login/QQWebLoginImpl.h"
+#include "sdk/inprocess/login/WeChatWebLoginImpl.h"
+#include "sdk/inprocess/login/WechatMNGLoginImpl.h"
+#include "sdk/inprocess/log/TolvaneLogger.h"
+#include "sdk/inprocess/monitor/BigDataMonitorServiceImpl.h"
+#include "sdk/inprocess/net/GatewayServiceImpl.h"
+#include "sdk/inprocess/net/NetworkStatistics.h"
+#include "sdk/inprocess/tools/NetLogHelper.h"
+
+namespace Quillon::BrennSDK::Native::Server::Svimpl {
+
+void InProcessServices::Bind() {
+    using Svmgr::FactoryOf;
+    using Svmgr::ServiceCatalogue;
+    Net::GatewayServiceImpl::Register();
+    ServiceCatalogue::Bind(Core::Log::DefaultLogService::ClassName, FactoryOf<Core::Log::DefaultLogService>());
+    ServiceCatalogue::Bind(Core::Monitor::BigDataMonitorServiceImpl::ClassName,
+                           FactoryOf<Core::Monitor::BigDataMonitorServiceImpl>());
+    ServiceCatalogue::Bind(Login::DeviceLoginServiceImpl::ClassName, FactoryOf<Login::DeviceLoginServiceImpl>());
+    ServiceCatalogue::Bind(Login::QQWebLoginImpl::ClassName, FactoryOf<Login::QQWebLoginImpl>());
+    ServiceCatalogue::Bind(Login::WeChatWebLoginImpl::ClassName, FactoryOf<Login::WeChatWebLoginImpl>());
+    ServiceCatalogue::Bind(Login::WechatMNGLoginImpl::ClassName, FactoryOf<Login::WechatMNGLoginImpl>());
+    ServiceCatalogue::Bind(Login::DouyinMngLoginImpl::ClassName, FactoryOf<Login::DouyinMngLoginImpl>());
+    Core::Log::TolvaneLogger::Install();
+    Net::NetworkStatistics::Set(Tools::NetLogHelper::Instance());
+}
+
+} // namespace Quillon::BrennSDK::Native::Server::Svimpl
