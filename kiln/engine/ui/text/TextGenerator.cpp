@@ -106,7 +106,7 @@ bool Invisible(UnitKind kind) {
 class Layouter {
 public:
     Layouter(Scratch& scratch, const TextGenerationSettings& settings, Font& font)
-        : m_S(scratch), m_Settings(settings), m_Font(font), m_Runtime(font.runtime()) {}
+        : m_S(scratch), m_Settings(settings), m_Runtime(font.runtime()) {}
 
     void Parse(std::string_view text) {
         m_S.utf16.clear();
@@ -343,7 +343,6 @@ private:
 
     Scratch& m_S;
     const TextGenerationSettings& m_Settings;
-    Font& m_Font;
     FontRuntime& m_Runtime;
     int m_BasePixels = kMinPixelSize;
     std::vector<char32_t> m_Points;
