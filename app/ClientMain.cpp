@@ -10,6 +10,8 @@
 #include "foundation/io/BoundedFile.h"
 #include "sdk/bridge/adapter/SDK.h"
 #include "sdk/bridge/simulated/SimulatedNativeSdk.h"
+#include "foundation/seams/sdk/SdkFacades.h"
+#include "sdk/facades/MarloSdkFacades.h"
 #include "sdk/core/ServiceManagerSource.h"
 #include "sdk/inprocess/InProcessServices.h"
 #include "startup/assets/AssetsServices.h"
@@ -214,6 +216,9 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     Wendal::Platform::Simulated::SimulatedNativeSdk::Install();
     using Quillon::BrennSDK::Services::PresetObject::ServiceManagerSource;
     ServiceManagerSource::Set(ServiceManagerSource::Provider([] { return Brenn::Adapter::SDK::GetServiceManager(); }));
+    // The launcher, the foundation and telemetry reach the SDK through the
+    // real facades over that source.
+    Foundation::Seams::SdkFacades::Set(std::make_shared<Marlo::MarloSdkFacades>());
     RegisterBootScene(std::move(boot.fields));
     KilnEngine::SceneManager::LoadSceneImmediate(kBootSceneName);
     // The launcher's progress on the terminal; it lives in the boot scene.

@@ -15,8 +15,17 @@
 #include "foundation/manager/SaveManager.h"
 #include "foundation/saving/FileSave.h"
 #include "foundation/saving/GamePlayerPrefs.h"
+#include "foundation/seams/sdk/SdkFacades.h"
 #include "foundation/ui/SceneRoot.h"
 #include "foundation/zipping/GZip.h"
+#include "platform/android/AndroidJNI.h"
+#include "platform/android/AndroidJavaRegistry.h"
+#include "sdk/bridge/adapter/SDK.h"
+#include "sdk/bridge/platform/RunOnMainThread.h"
+#include "sdk/bridge/simulated/SimulatedNativeSdk.h"
+#include "sdk/core/ServiceManagerSource.h"
+#include "sdk/facades/MarloSdk.h"
+#include "sdk/facades/MarloSdkFacades.h"
 #include "startup/assets/AssetbundleMapping.h"
 #include "startup/assets/AssetbundleLoader.h"
 #include "startup/assets/AssetsManager.h"
@@ -101,6 +110,14 @@ protected:
         Singleton<Saving::FileSave>::ResetForTests();
         Singleton<Saving::GamePlayerPrefs>::ResetForTests();
         Singleton<Zipping::GZip>::ResetForTests();
+        Foundation::Seams::SdkFacades::Reset();
+        Marlo::MarloSdk::ResetForTests();
+        Quillon::BrennSDK::Services::PresetObject::ServiceManagerSource::Reset();
+        Brenn::Adapter::SDK::ResetForTests();
+        Wendal::Platform::RunOnMainThread::ResetForTests();
+        Wendal::Platform::Simulated::SimulatedNativeSdk::ResetForTests();
+        AndroidJavaRegistry::ResetForTests();
+        AndroidJNI::ResetForTests();
         System::Threading::MainThread::ResetForTests();
     }
 
@@ -130,6 +147,24 @@ TEST_F(ClientMainTest, BootsTheBootSceneRunsTheFramesAndStops) {
     // The boot component woke and seeded the configuration, floors applied.
     EXPECT_EQ(AppConst::Branch, "dev");
     EXPECT_EQ(AppConst::HttpRequestTimeoutMillis, AppConst::kMinHttpRequestTimeoutMillis);
+}
+
+// The launcher and telemetry reach the SDK through the real facades over
+// the bridge; the native side here has no services, so a start fails with
+// (-1, -1) and the run goes on.
+TEST_F(ClientMainTest, TheRunServesTheSdkThroughTheFacadesOverTheBridge) {
+    scratch.Write("boot.json", "{}");
+    std::vector<std::pair<int, int>> answers;
+    SceneManager::sceneLoaded().Add([&](Scene, LoadSceneMode) {
+        EXPECT_NE(dynamic_cast<Marlo::MarloSdkFacades*>(Foundation::Seams::SdkFacades::Current().get()), nullptr);
+        Foundation::Seams::SdkFacades::Current()->InitializeSDK(
+            [&](int code, int subCode) { answers.emplace_back(code, subCode); });
+    });
+    auto args = Args(scratch.File("boot.json"));
+    args.insert(args.end(), {"--frames", "3"});
+    EXPECT_EQ(Run(args), App::kExitOk) << err.str();
+    EXPECT_EQ(answers, (std::vector<std::pair<int, int>>{{-1, -1}}));
+    EXPECT_FALSE(Marlo::MarloSdk::Instance()->Initialized());
 }
 
 // A component that quits the game on its third frame.

@@ -24,19 +24,6 @@ namespace {
 using namespace FacadeTests;
 using ::testing::HasSubstr;
 
-class FakeLogin : public Services::ILoginService, public Recorded {
-public:
-    std::shared_ptr<Pending<UserPtr>> login = std::make_shared<Pending<UserPtr>>();
-    std::shared_ptr<IAwaitable<UserPtr>> Login() override {
-        Called("Login");
-        return login;
-    }
-    void Logout() override {}
-    System::Action<> RegisterUserStateListener(const std::shared_ptr<Services::IUserStateListener>&) override {
-        return {};
-    }
-};
-
 class MarloBindingTest : public BindingTests::BindingTest {
 protected:
     MarloBindingTest() {
@@ -58,7 +45,7 @@ protected:
     std::shared_ptr<FakeServiceManager> manager = std::make_shared<FakeServiceManager>();
     std::shared_ptr<FakePackageService> package = std::make_shared<FakePackageService>();
     std::shared_ptr<FakeDeviceService> device = std::make_shared<FakeDeviceService>();
-    std::shared_ptr<FakeLogin> login = std::make_shared<FakeLogin>();
+    std::shared_ptr<FakeLoginService> login = std::make_shared<FakeLoginService>();
     std::vector<std::string> sdkLog;
 };
 

@@ -204,6 +204,25 @@ public:
 
 namespace FacadeTests {
 
+// Login answers through its pending operation; listeners and their cancels are counted.
+class FakeLoginService : public Services::ILoginService, public Recorded {
+public:
+    std::shared_ptr<Pending<UserPtr>> login = std::make_shared<Pending<UserPtr>>();
+    std::vector<std::shared_ptr<Services::IUserStateListener>> listeners;
+    int cancelled = 0;
+
+    std::shared_ptr<IAwaitable<UserPtr>> Login() override {
+        Called("Login");
+        return login;
+    }
+    void Logout() override { Called("Logout"); }
+    System::Action<> RegisterUserStateListener(const std::shared_ptr<Services::IUserStateListener>& listener) override {
+        Called("RegisterUserStateListener");
+        listeners.push_back(listener);
+        return System::Action<>([this] { ++cancelled; });
+    }
+};
+
 // Every awaited operation answers through the pending operation of its result type.
 class FakeAccountService : public Services::IAccountService, public Recorded {
 public:

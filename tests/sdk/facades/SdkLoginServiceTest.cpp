@@ -20,24 +20,6 @@ using namespace FacadeTests;
 using Marlo::SdkLoginService;
 using Quillon::BrennSDK::Native::Server::Svinner::UCenterUserPlusInfo;
 
-class FakeLoginService : public Services::ILoginService, public Recorded {
-public:
-    std::shared_ptr<Pending<UserPtr>> login = std::make_shared<Pending<UserPtr>>();
-    std::vector<std::shared_ptr<Services::IUserStateListener>> listeners;
-    int cancelled = 0;
-
-    std::shared_ptr<IAwaitable<UserPtr>> Login() override {
-        Called("Login");
-        return login;
-    }
-    void Logout() override { Called("Logout"); }
-    System::Action<> RegisterUserStateListener(const std::shared_ptr<Services::IUserStateListener>& listener) override {
-        Called("RegisterUserStateListener");
-        listeners.push_back(listener);
-        return System::Action<>([this] { ++cancelled; });
-    }
-};
-
 class SdkLoginServiceTest : public FacadeFixture {
 protected:
     void SetUp() override {
