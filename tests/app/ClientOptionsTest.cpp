@@ -5,13 +5,15 @@
 using namespace App;
 
 TEST(ClientOptions, ReadsEveryOption) {
-    auto r = ParseClientOptions({"--boot", "b.json", "--streaming", "s", "--data", "d", "--frames", "5", "--fps", "0", "--trust-ca", "ca.pem"});
+    auto r = ParseClientOptions(
+        {"--boot", "b.json", "--streaming", "s", "--data", "d", "--frames", "5", "--fps", "0", "--trust-ca", "ca.pem"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->bootFile, "b.json");
     EXPECT_EQ(r.options->streamingDir, "s");
     EXPECT_EQ(r.options->dataDir, "d");
     EXPECT_EQ(r.options->frames, 5);
     EXPECT_EQ(r.options->fps, 0);
+    EXPECT_EQ(r.options->trustCaFile, "ca.pem");
 
     r = ParseClientOptions({"--screenshot", "run/a.png", "--screenshot-frame", "30", "--screen", "1080x1920"});
     ASSERT_TRUE(r.options) << r.error;
@@ -19,7 +21,6 @@ TEST(ClientOptions, ReadsEveryOption) {
     EXPECT_EQ(r.options->screenshotFrame, 30);
     EXPECT_EQ(r.options->screenWidth, 1080);
     EXPECT_EQ(r.options->screenHeight, 1920);
-    EXPECT_EQ(r.options->trustCaFile, "ca.pem");
 }
 
 TEST(ClientOptions, DefaultsRunUntilQuitAtSixtyFrames) {
