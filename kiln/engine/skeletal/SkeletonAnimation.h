@@ -8,7 +8,7 @@
 #include "kiln/base/Event.h"
 #include "kiln/engine/MonoBehaviour.h"
 #include "kiln/engine/skeletal/SkeletonPlayer.h"
-#include "kiln/engine/ui/Graphic.h"
+#include "kiln/engine/ui/MaskableGraphic.h"
 
 namespace KilnEngine::Skeletal {
 
