@@ -9,7 +9,7 @@
 
 #include "client/gameserver/OnRecvDelegate.h"
 
-#include "ui/events/KilnActionStringString.h"
+#include "kiln/engine/events/KilnAction.h"
 
 #include <string>
 

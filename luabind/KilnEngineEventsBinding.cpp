@@ -4,7 +4,7 @@
 #include "luabind/LuaDelegateConstructor.h"
 #include "luabind/ModuleBindings.h"
 
-#include "ui/events/KilnActionStringString.h"
+#include "kiln/engine/events/KilnAction.h"
 
 namespace LuaFramework::Bindings {
 

@@ -11,6 +11,7 @@
 #include "kiln/engine/audio/AudioProbe.h"
 #include "kiln/engine/detail/ObjectRegistry.h"
 #include "kiln/engine/physics2d/Physics2D.h"
+#include "kiln/engine/physics2d/Physics2DEventRayQuery.h"
 
 namespace KilnEngine {
 
@@ -22,6 +23,7 @@ void Kiln::ResetForTests() {
     PlayerLoop::ResetForTests();
     Time::ResetForTests();
     Physics2D::ResetForTests();
+    Physics2DEventRayQuery::Install();
     LayerMask::ResetForTests();
     AudioListener::ResetForTests();
     AudioProbe::Clear();

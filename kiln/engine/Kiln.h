@@ -8,6 +8,7 @@
 // - forgets scene builders and scene event handlers and reloads the initial
 //   empty scene;
 // - resets Time (timeScale 1, frame 0, default fixed/maximum delta).
+// - empties the 2D world and installs it again as the event system's ray query.
 // It does not touch System::Clock, the Debug log handlers or Application
 // (they have their own resets), and instance ids keep counting up.
 // Call it only between frames.

@@ -1,6 +1,6 @@
 #include "BindingTestSupport.h"
 
-#include "ui/events/KilnActionStringString.h"
+#include "kiln/engine/events/KilnAction.h"
 
 #include "startup/lua/LuaUtil.h"
 #include "luabind/SystemDelegateTypes.h"

@@ -166,7 +166,9 @@ TEST_F(UIComponentsBindingTest, AScriptShowsALinkAndAnEmojiTextAndHearsAClick) {
     ASSERT_EQ(link->links().size(), 1u);
     const Vector2 centre = link->links()[0]->Boxes[0].center();
     const Vector3 screen = link->transform()->TransformPoint(Vector3(centre.x, centre.y, 0));
-    link->OnPointerClick(UC::Seams::PointerClickData{Vector2(screen.x, screen.y), nullptr});
+    KilnEngine::EventSystems::PointerEventData click(nullptr);
+    click.position = Vector2(screen.x, screen.y);
+    link->OnPointerClick(click);
     EXPECT_EQ(Result("return got"), "shop|<a href=shop>here</a>");
 
     EXPECT_NE(Run("Emoji.EmojiManager.SetEmojiData({{key = '%002', x = 'no', y = 0, size = 1}})"), "")

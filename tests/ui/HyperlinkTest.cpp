@@ -5,8 +5,13 @@
 
 #include "kiln/base/Exceptions.h"
 #include "kiln/engine/assets/Font.h"
+#include "kiln/engine/eventsystems/EventSystem.h"
+#include "kiln/engine/eventsystems/StandaloneInputModule.h"
+#include "kiln/engine/ui/GraphicRaycaster.h"
 #include "kiln/engine/ui/RectTransform.h"
 #include "kiln/engine/ui/text/TextGenerator.h"
+
+#include "support/ScriptedPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +63,9 @@ protected:
     }
     void ClickAt(const Ref<ProbeHyperlink>& link, Vector2 local) {
         const Vector3 screen = link->transform()->TransformPoint(Vector3(local.x, local.y, 0));
-        link->OnPointerClick(UC::Seams::PointerClickData{Vector2(screen.x, screen.y), nullptr});
+        EventSystems::PointerEventData data(nullptr);
+        data.position = Vector2(screen.x, screen.y);
+        link->OnPointerClick(data);
     }
     static void ExpectRect(const Rect& actual, const Rect& expected) {
         EXPECT_NEAR(actual.xMin(), expected.xMin(), 1e-3f);
@@ -96,6 +103,25 @@ TEST_F(HyperlinkTest, OneLinkBoxesItsLabelAndAClickRaisesTargetAndMarkup) {
     EXPECT_EQ(clicks[0], std::make_pair(std::string("shop"), markup));
     ClickAt(link, Vector2(info.Boxes[0].xMin() - 5.0f, info.Boxes[0].center().y));
     EXPECT_EQ(clicks.size(), 1u) << "outside the box";
+}
+
+TEST_F(HyperlinkTest, APointerClickOnTheLinkTextReachesItsListenersThroughTheEventSystem) {
+    Ref<SceneObject> system = Make("EventSystem");
+    system->AddComponent<EventSystems::EventSystem>();
+    system->AddComponent<EventSystems::StandaloneInputModule>();
+    canvas->gameObject()->AddComponent<UI::GraphicRaycaster>();
+    KilnTests::ScriptedPointer pointer(frames);
+    const std::string markup = "<a href=shop>here</a>";
+    Ref<ProbeHyperlink> link = Link("Go " + markup);
+    ASSERT_EQ(link->links().size(), 1u);
+    const Rect box = link->links()[0]->Boxes[0];
+    auto screenOf = [&](Vector2 local) { return Vector2(link->transform()->TransformPoint(Vector3(local.x, local.y, 0))); };
+
+    pointer.Click(screenOf(Vector2(box.xMin() - 15.0f, box.center().y)));
+    EXPECT_TRUE(clicks.empty()) << "on the plain text before the link";
+    pointer.Click(screenOf(box.center()));
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], std::make_pair(std::string("shop"), markup));
 }
 
 TEST_F(HyperlinkTest, AWrappedLinkHasTwoLineBoxesTwoUnderlinesAndOneEvent) {

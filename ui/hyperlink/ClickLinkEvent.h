@@ -4,7 +4,7 @@
 // rest still run. A listener added or removed while the event runs takes
 // effect from the next Invoke.
 
-#include "ui/events/KilnActionStringString.h"
+#include "kiln/engine/events/KilnAction.h"
 
 #include <string>
 #include <vector>

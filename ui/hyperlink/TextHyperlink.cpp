@@ -288,7 +288,7 @@ void TextHyperlink::AddUnderlines(UI::VertexHelper& vertices) {
     }
 }
 
-void TextHyperlink::OnPointerClick(const UC::Seams::PointerClickData& eventData) {
+void TextHyperlink::OnPointerClick(KilnEngine::EventSystems::PointerEventData& eventData) {
     const Ref<Canvas> canvas = RootCanvas();
     Vector3 local;
     if (!canvas) {
@@ -298,7 +298,7 @@ void TextHyperlink::OnPointerClick(const UC::Seams::PointerClickData& eventData)
     } else {
         Vector2 point;
         RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), eventData.position,
-                                                                 eventData.pressEventCamera, point);
+                                                                 eventData.pressEventCamera(), point);
         local = Vector3(point.x, point.y, 0);
     }
     // Listeners may rebuild this text: walk a copy.

@@ -15,10 +15,11 @@
 // from a shared pool, link records and their boxes are reused, and the
 // underline glyph's layout is kept.
 
+#include "kiln/engine/eventsystems/EventHandlers.h"
+#include "kiln/engine/eventsystems/PointerEventData.h"
 #include "ui/hyperlink/ClickLinkEvent.h"
 #include "ui/hyperlink/LinkInfo.h"
 #include "ui/hyperlink/ObjectPool.h"
-#include "ui/seams/PointerClick.h"
 
 #include "kiln/engine/math/Color.h"
 #include "kiln/engine/ui/Text.h"
@@ -37,7 +38,7 @@ class Canvas;
 
 namespace Hyperlink {
 
-class TextHyperlink : public KilnEngine::UI::Text, public UC::Seams::IPointerClickHandler {
+class TextHyperlink : public KilnEngine::UI::Text, public KilnEngine::EventSystems::IPointerClickHandler {
 public:
     static constexpr const char* TypeName = "Hyperlink.TextHyperlink";
     static constexpr int CharVertex = 6;
@@ -71,7 +72,7 @@ public:
     std::shared_ptr<ClickLinkEvent> onClickLink() const { return _onClickLink; }
     void set_onClickLink(std::shared_ptr<ClickLinkEvent> value) { _onClickLink = std::move(value); }
 
-    void OnPointerClick(const UC::Seams::PointerClickData& eventData) override;
+    void OnPointerClick(KilnEngine::EventSystems::PointerEventData& eventData) override;
 
     static ObjectPool<VertexList>& UIVerticesPool();
     // Engine internals: the link work of a rebuild over its triangle stream

@@ -260,5 +260,6 @@ void Animator::SetTrigger(std::string_view name) {
 void Animator::ResetTrigger(std::string_view name) {
     if (Value* v = Find(name, AnimatorControllerParameterType::Trigger)) v->b = false;
 }
+bool Animator::isTriggerAnimatorReady() const { return isActiveAndEnabled() && m_Controller.IsAlive(); }
 
 } // namespace KilnEngine

@@ -19,6 +19,7 @@
 
 #include "kiln/engine/MonoBehaviour.h"
 #include "kiln/engine/effects/RuntimeAnimatorController.h"
+#include "kiln/engine/ui/AnimationTriggers.h"
 
 #include <cstdint>
 #include <limits>
@@ -47,7 +48,8 @@ struct AnimatorTransitionInfo {
     int nameHash = 0;
 };
 
-class Animator : public MonoBehaviour {
+// A selectable's animation transition sets its triggers through UI::ITriggerAnimator.
+class Animator : public MonoBehaviour, public UI::ITriggerAnimator {
 public:
     static constexpr const char* TypeName = "KilnEngine.Animator";
     static constexpr float kNoTime = -std::numeric_limits<float>::infinity();
@@ -87,8 +89,10 @@ public:
     int GetInteger(std::string_view name) const;
     void SetBool(std::string_view name, bool value);
     bool GetBool(std::string_view name) const;
-    void SetTrigger(std::string_view name);
-    void ResetTrigger(std::string_view name);
+    void SetTrigger(std::string_view name) override;
+    void ResetTrigger(std::string_view name) override;
+    // Enabled, on an active object, with a controller.
+    bool isTriggerAnimatorReady() const override;
 
 private:
     struct Playing {

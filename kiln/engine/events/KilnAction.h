@@ -7,6 +7,8 @@
 
 #include "kiln/base/Delegate.h"
 
+#include <string>
+
 namespace KilnEngine::Events {
 
 template <class... A>
@@ -17,5 +19,8 @@ struct KilnAction : System::Delegate<void(A...)> {
     KilnAction(const Base& other) : Base(other) {}
     KilnAction(Base&& other) noexcept : Base(std::move(other)) {}
 };
+
+// Closed forms scripts make listeners of by name.
+using KilnAction_string_string = KilnAction<std::string, std::string>; // "KilnEngine.Events.KilnAction_string_string"
 
 } // namespace KilnEngine::Events

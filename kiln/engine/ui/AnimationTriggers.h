@@ -3,6 +3,7 @@
 // sets on the animator of its object, per state.
 
 #include <string>
+#include <string_view>
 
 namespace KilnEngine::UI {
 
@@ -15,13 +16,14 @@ struct AnimationTriggers {
 };
 
 // What the animation transition needs of an animator: one trigger set, the
-// others reset. The engine's animator provides it.
+// others reset. The engine's Animator provides it.
 class ITriggerAnimator {
 public:
     virtual ~ITriggerAnimator() = default;
+    // False while triggers would go nowhere (disabled, no controller).
     virtual bool isTriggerAnimatorReady() const = 0;
-    virtual void ResetTrigger(const std::string& name) = 0;
-    virtual void SetTrigger(const std::string& name) = 0;
+    virtual void ResetTrigger(std::string_view name) = 0;
+    virtual void SetTrigger(std::string_view name) = 0;
 };
 
 } // namespace KilnEngine::UI

@@ -6,6 +6,7 @@
 #include "kiln/engine/Transform.h"
 #include "kiln/engine/detail/Lifecycle.h"
 #include "kiln/engine/physics2d/Collision2D.h"
+#include "kiln/engine/physics2d/Physics2DEventRayQuery.h"
 #include "kiln/engine/physics2d/Rigidbody2D.h"
 
 #include <algorithm>
@@ -81,6 +82,8 @@ World& State() {
 bool KeyLess(int64_t a1, int64_t b1, int64_t a2, int64_t b2) { return a1 < a2 || (a1 == a2 && b1 < b2); }
 
 void InstallStep() {
+    // A fake a test installed stays; a reset or an uninstall is undone here.
+    Physics2DEventRayQuery::InstallIfNone();
     static bool installed = false;
     if (installed) return;
     installed = true;

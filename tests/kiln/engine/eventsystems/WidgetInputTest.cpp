@@ -1,6 +1,7 @@
 #include "kiln/engine/eventsystems/EventTestSupport.h"
 
 #include "kiln/engine/Time.h"
+#include "kiln/engine/effects/Animator.h"
 #include "kiln/engine/ui/Button.h"
 #include "kiln/engine/ui/CanvasRenderer.h"
 #include "kiln/engine/ui/ScrollRect.h"
@@ -239,8 +240,8 @@ class TriggerRecorder : public MonoBehaviour, public UI::ITriggerAnimator {
 public:
     explicit TriggerRecorder(HookLog* log) : m_Log(log) {}
     bool isTriggerAnimatorReady() const override { return true; }
-    void ResetTrigger(const std::string&) override {}
-    void SetTrigger(const std::string& name) override { m_Log->Add("set:" + name); }
+    void ResetTrigger(std::string_view) override {}
+    void SetTrigger(std::string_view name) override { m_Log->Add("set:" + std::string(name)); }
 
 private:
     HookLog* m_Log;
@@ -268,6 +269,43 @@ TEST_F(WidgetInputTest, SpriteSwapAndAnimationTransitionsFollowTheState) {
     pointer.Press(kCentre + Vector2(0, 300));
     animated->set_interactable(false);
     EXPECT_EQ(Take(), "set:Highlighted set:Selected set:Pressed set:Disabled") << "a press selects first";
+}
+
+// A controller with a state per trigger, entered from any state.
+Ref<RuntimeAnimatorController> TriggerController() {
+    Ref<RuntimeAnimatorController> controller = Object::Create<RuntimeAnimatorController>("button");
+    for (const char* name : {"Normal", "Highlighted", "Pressed", "Selected", "Disabled"}) {
+        controller->AddState(name, Object::Create<AnimationClip>(name, 1.0f, true));
+        controller->AddParameter({name, AnimatorControllerParameterType::Trigger});
+        controller->AddTransition({"", name, name});
+    }
+    return controller;
+}
+
+TEST_F(WidgetInputTest, AnimationTransitionDrivesARealAnimator) {
+    const Vector2 at = kCentre + Vector2(0, 300);
+    Ref<UI::Button> button = MakeButton("animated", at);
+    Ref<Animator> animator = button->gameObject()->AddComponent<Animator>();
+    animator->set_runtimeAnimatorController(TriggerController());
+    button->set_transition(UI::Selectable::Transition::Animation);
+    auto state = [&] {
+        frames.Step();
+        return animator->GetCurrentAnimatorStateInfo(0).name;
+    };
+    EXPECT_EQ(state(), "Normal");
+    pointer.MoveTo(at);
+    EXPECT_EQ(state(), "Highlighted");
+    pointer.Press(at);
+    EXPECT_EQ(state(), "Pressed") << "selecting on the press leaves only the pressed trigger";
+    pointer.Release();
+    EXPECT_EQ(state(), "Selected");
+    button->set_interactable(false);
+    EXPECT_EQ(state(), "Disabled");
+
+    animator->set_enabled(false);
+    button->set_interactable(true);
+    animator->set_enabled(true);
+    EXPECT_EQ(state(), "Disabled") << "a disabled animator is not ready: nothing was set";
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "kiln/engine/Screen.h"
 #include "kiln/engine/eventsystems/BaseRaycaster.h"
 #include "kiln/engine/eventsystems/EventSystem.h"
-#include "kiln/engine/eventsystems/Physics2DRayQuery.h"
+#include "kiln/engine/physics2d/Physics2DEventRayQuery.h"
 #include "kiln/engine/render/LayerMask.h"
 #include "kiln/engine/render/RenderTexture.h"
 #include "kiln/engine/render/ScreenView.h"
@@ -42,7 +42,7 @@ inline void ResetUIState() {
     UI::GraphicRegistry::ResetForTests();
     EventSystems::EventSystem::ResetForTests();
     EventSystems::BaseRaycaster::ResetForTests();
-    EventSystems::SetPhysics2DRayQuery(nullptr);
+    Physics2DEventRayQuery::Install();
     Input::ResetForTests();
     Clipboard::ResetForTests();
 }
