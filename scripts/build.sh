@@ -32,6 +32,16 @@ else
   bench=ON
   [ "$mode" = default ] || bench=OFF
   options+=(-DKILN_BUILD_TESTS=ON -DKILN_BUILD_BENCH="$bench")
+  # The TSan run takes only the Threaded suites: build just the layer test
+  # executables that hold one (and what they link).
+  if [ "$mode" = tsan ]; then
+    for layer in $(sed -n 's/^kiln_layer_tests(\([a-z/]*\) .*/\1/p' tests/CMakeLists.txt); do
+      if grep -rqs --include='*.cpp' 'Threaded' "tests/$layer"; then
+        targets+=("${layer//\//_}_tests")
+      fi
+    done
+    [ ${#targets[@]} -gt 0 ] && targets=(--target "${targets[@]}")
+  fi
 fi
 cmake -S . -B "$dir" -G Ninja "${options[@]}" >&2
 cmake --build "$dir" -j "$(./scripts/build-jobs.sh)" "${targets[@]}" >&2
