@@ -82,7 +82,7 @@ std::string WriteProxySource(const ContractTable&, const TypeMap& types, const I
         << "#include \"" << InterfaceMethodsPath << "\"\n"
         << "#include \"sdk/bridge/impl/NativeInvocationHandler.h\"\n"
         << "#include \"sdk/bridge/types/BridgeTypes.h\"\n"
-        << "#include \"sdk/bridge/types/MethodBinding.h\"\n\n"
+        << "#include \"sdk/bridge/types/MethodOf.h\"\n\n"
         << "namespace " << ProxyNamespace << " {\n";
     for (const Operation& op : service.Operations) {
         Includes unused;
@@ -166,7 +166,7 @@ std::string WriteInterfaceDispatch(const ContractTable& table, const TypeMap& ty
         << "#include \"" << InterfaceMethodsPath << "\"\n"
         << "#include \"sdk/bridge/types/BridgeTypes.h\"\n"
         << "#include \"sdk/bridge/types/InterfaceDispatch.h\"\n"
-        << "#include \"sdk/bridge/types/MethodBinding.h\"\n\n";
+        << "#include \"sdk/bridge/types/MethodOf.h\"\n\n";
     for (const Interface& iface : table.Interfaces) {
         if (IsBridged(iface)) out << "#include \"" << InterfaceHeaderPath(iface) << "\"\n";
     }

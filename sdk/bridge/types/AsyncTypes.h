@@ -14,7 +14,7 @@
 #include "sdk/bridge/gen/GenClass_IAwaiter_1.h"
 #include "sdk/bridge/gen/GenClass_IDisposable.h"
 #include "sdk/bridge/impl/ProxyClassType.h"
-#include "sdk/bridge/types/MethodBinding.h"
+#include "sdk/bridge/types/MethodOf.h"
 #include "sdk/bridge/types/TypeOf.h"
 #include "sdk/core/IAwaitable.h"
 #include "sdk/core/IAwaiter.h"

@@ -15,7 +15,7 @@
 #include "sdk/bridge/adapter/preset/ProxyAction.h"
 #include "sdk/bridge/adapter/preset/ProxyFunc.h"
 #include "sdk/bridge/impl/ProxyClassType.h"
-#include "sdk/bridge/types/MethodBinding.h"
+#include "sdk/bridge/types/MethodOf.h"
 #include "sdk/bridge/types/TypeOf.h"
 
 #include <array>
