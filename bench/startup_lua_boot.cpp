@@ -51,6 +51,7 @@
 #include "luart/LuaClient.h"
 #include "luart/LuaFileUtils.h"
 #include "luart/LuaState.h"
+#include "support/SourceTree.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -161,7 +162,7 @@ private:
     void WriteTree(const std::string& src) {
         Write(src + "/Prefabs/base_settings/UpdatableGameConfig.asset",
               R"({"type": "UpdatableGameConfig", "value": {"SingleFileAbPathes": []}})");
-        const fs::path runtime = fs::path(__FILE__).parent_path().parent_path() / "content/streaming/ToLua";
+        const fs::path runtime = TestSupport::SourceTree() / "content/streaming/ToLua";
         for (const auto& entry : fs::directory_iterator(runtime)) {
             if (entry.path().extension() == ".lua")
                 Write(src + "/Lua/" + AppConst::ToLuaDir + "/" + entry.path().filename().string(), ReadText(entry.path()));

@@ -33,18 +33,15 @@
 
 #include "kiln/engine/Kiln.h"
 #include "kiln/engine/PlayerPrefs.h"
+#include "support/SourceTree.h"
 
 #include <memory>
 #include <string>
 
 namespace BindingTests {
 
-// The repository's content/streaming, found from this file's path.
-inline std::string StreamingRoot() {
-    std::string path = __FILE__;
-    const size_t at = path.rfind("/tests/luabind/");
-    return path.substr(0, at) + "/content/streaming";
-}
+// The checkout's content/streaming.
+inline std::string StreamingRoot() { return (TestSupport::SourceTree() / "content/streaming").string(); }
 
 class BindingTest : public AssetsTests::AssetsTest {
 protected:

@@ -7,6 +7,7 @@
 #include "luart/LuaFunction.h"
 #include "luart/LuaState.h"
 #include "luart/LuaTable.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,8 @@
 
 namespace LuaTests {
 
-// content/streaming of this checkout, found from this file's path.
-inline std::string StreamingRoot() {
-    std::string path = __FILE__;
-    const size_t at = path.rfind("/tests/luart/");
-    return path.substr(0, at) + "/content/streaming";
-}
+// The checkout's content/streaming.
+inline std::string StreamingRoot() { return (TestSupport::SourceTree() / "content/streaming").string(); }
 
 class LuaTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "foundation/config/BootConfig.h"
 #include "kiln/base/Json.h"
 #include "kiln/engine/SceneObject.h"
+#include "support/SourceTree.h"
 
 #include <filesystem>
 #include <fstream>
@@ -130,9 +131,7 @@ TEST_F(BootConfigTest, TimeOutFloorsAndUpdateModeForcesTheBundleModes) {
 }
 
 TEST_F(BootConfigTest, TheClientsBootFileReadsAndWakes) {
-    // tests/foundation/config/ -> repository root.
-    const std::filesystem::path root =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    const std::filesystem::path root = TestSupport::SourceTree();
     std::ifstream in(root / "content/boot/boot.json");
     ASSERT_TRUE(in) << "no boot file under " << root;
     std::stringstream text;

@@ -29,6 +29,7 @@
 #include "kiln/engine/Input.h"
 #include "kiln/engine/Kiln.h"
 #include "kiln/engine/SceneManager.h"
+#include "support/SourceTree.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,12 +41,8 @@
 
 namespace LuaHostTests {
 
-// The repository's content/streaming, found from this file's path.
-inline std::string StreamingRoot() {
-    std::string path = __FILE__;
-    const size_t at = path.rfind("/tests/startup/lua/");
-    return path.substr(0, at) + "/content/streaming";
-}
+// The checkout's content/streaming.
+inline std::string StreamingRoot() { return (TestSupport::SourceTree() / "content/streaming").string(); }
 
 inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
