@@ -50,8 +50,9 @@ namespace {
 
 constexpr int kRequests = 1000;
 constexpr int kConnections = 16;
-// A run that takes longer than this many frames has stalled.
-constexpr int kMaxFrames = 20000000;
+// A batch still unanswered after this long has stalled (by the clock: a
+// frame with nothing due costs little, so a count of frames says nothing).
+constexpr std::chrono::seconds kStallAfter{60};
 constexpr const char* kBody = "small body of a few bytes";
 constexpr const char* kServiceHost = "bench.example";
 constexpr int32_t kTimeoutMillis = 5000;
@@ -108,7 +109,8 @@ public:
     // keep real pace. False when stalled.
     bool RunUntil(const int& done, int expected) {
         auto last = std::chrono::steady_clock::now();
-        for (int frame = 0; frame < kMaxFrames && done < expected; ++frame) {
+        const auto giveUp = last + kStallAfter;
+        while (done < expected && last < giveUp) {
             const auto now = std::chrono::steady_clock::now();
             m_Frames.StepBy(std::chrono::duration<float>(now - last).count());
             last = now;

@@ -1,15 +1,9 @@
 #include "foundation/timing/Timer.h"
 
 #include "foundation/manager/ManagerBuilder.h"
-#include "kiln/engine/Time.h"
+#include <utility>
 
 namespace Timing {
-
-namespace {
-// One identity for a timer's frame step (as a bound method would have), so a
-// removal finds the registration whichever copy of the handler it holds.
-const uintptr_t kFrameMethodIdentity = System::Detail::AnonymousIdentity::Next();
-} // namespace
 
 Timer::Timer(System::Action<> callback, float duration, int32_t loop, bool unscaled)
     : Callback(std::move(callback)), CurTime(duration), Duration(duration), Loop(loop), Unscaled(unscaled) {}
@@ -28,7 +22,7 @@ KilnEngine::Ref<TimerManager> Timer::TimerMgr() {
 }
 
 void Timer::ForgetDeadRegistration() {
-    if (Handler && !m_TimerMgr) Handler = nullptr;
+    if (Handler && !m_TimerMgr) Handler = 0;
 }
 
 std::shared_ptr<Timer> Timer::Start() {
@@ -36,35 +30,31 @@ std::shared_ptr<Timer> Timer::Start() {
     Running = true;
     ForgetDeadRegistration();
     if (!Handler) {
-        std::shared_ptr<Timer> self = shared_from_this();
-        std::weak_ptr<Timer> weak = self;
-        // The manager's copy holds the timer; the timer's own copy must not,
-        // or the two would keep each other alive.
-        System::Action<> listener = System::Action<>::FromCallable([self] { self->Frame(); }, this, kFrameMethodIdentity);
-        Handler = System::Action<>::FromCallable(
-            [weak] {
-                if (auto timer = weak.lock()) timer->Frame();
-            },
-            this, kFrameMethodIdentity);
         if (KilnEngine::Ref<TimerManager> manager = TimerMgr()) {
-            manager->AddListener(listener);
-        } else {
-            Handler = nullptr;
+            // The manager's step holds the timer while it is registered.
+            Handler = manager->AddCountdown({CurTime, Unscaled},
+                                            [self = shared_from_this()](float timeLeft) { return self->Frame(timeLeft); });
         }
     }
     return shared_from_this();
 }
 
 std::shared_ptr<Timer> Timer::Stop() {
+    // Kept to the end: letting go of the registration may drop the last other reference.
+    std::shared_ptr<Timer> self = shared_from_this();
     std::lock_guard<std::recursive_mutex> lock(m_Locker);
     Running = false;
     ForgetDeadRegistration();
     if (Handler) {
-        System::Action<> handler = std::move(Handler);
-        Handler = nullptr;
-        if (KilnEngine::Ref<TimerManager> manager = TimerMgr()) manager->RemoveListener(handler);
+        const TimerManager::CountdownId handler = std::exchange(Handler, 0);
+        if (KilnEngine::Ref<TimerManager> manager = TimerMgr()) {
+            if (!m_Stepping) {
+                if (std::optional<float> left = manager->TimeLeft(handler)) CurTime = *left;
+            }
+            manager->RemoveCountdown(handler);
+        }
     }
-    return shared_from_this();
+    return self;
 }
 
 std::shared_ptr<Timer> Timer::Reset(System::Action<> callback, float duration, int32_t loop, bool unscaled) {
@@ -75,17 +65,29 @@ std::shared_ptr<Timer> Timer::Reset(System::Action<> callback, float duration, i
     Duration = duration;
     Loop = loop;
     Unscaled = unscaled;
-    if (!wasRunning) Start();
+    if (!wasRunning) {
+        Start();
+    } else if (Handler && !m_Stepping) {
+        if (KilnEngine::Ref<TimerManager> manager = TimerMgr()) manager->SetCountdown(Handler, {CurTime, Unscaled});
+    }
     return shared_from_this();
 }
 
-void Timer::Frame() {
-    if (!Running) return;
-    CurTime -= Unscaled ? KilnEngine::Time::unscaledDeltaTime() : KilnEngine::Time::deltaTime();
-    if (CurTime > 0.0f) return;
-
+std::optional<TimerManager::Countdown> Timer::Frame(float timeLeft) {
+    if (!Running) {
+        // Ends the registration: a later Start registers anew.
+        Handler = 0;
+        return std::nullopt;
+    }
+    const TimerManager::CountdownId registration = Handler;
+    CurTime = timeLeft;
     // Held so a callback that drops the last outside reference can't free us mid-step.
     std::shared_ptr<Timer> self = shared_from_this();
+    struct SteppingScope {
+        bool& flag;
+        explicit SteppingScope(bool& f) : flag(f) { flag = true; }
+        ~SteppingScope() { flag = false; }
+    } stepping(m_Stepping);
     if (Callback) Callback();
 
     // Read again: the callback may have called Reset.
@@ -95,9 +97,18 @@ void Timer::Frame() {
     }
     if (Loop == 0) {
         Stop();
-        return;
+        return std::nullopt;
     }
     if (Loop < 0) CurTime += Duration;
+    // A callback that stopped and started the timer registered it anew with
+    // the time left before the period was added.
+    if (Handler != registration) {
+        if (Handler) {
+            if (KilnEngine::Ref<TimerManager> manager = TimerMgr()) manager->SetCountdown(Handler, {CurTime, Unscaled});
+        }
+        return std::nullopt;
+    }
+    return TimerManager::Countdown{CurTime, Unscaled};
 }
 
 } // namespace Timing

@@ -5,8 +5,12 @@
 // overshoot of a frame carries into the next period, and a timer fires at
 // most once per frame.
 //
+// It runs as a countdown of TimerManager, which steps it only in the frames
+// in which its time has run out; `CurTime` is brought up to date when it
+// fires and when it stops.
+//
 // Ownership: made only through New (shared). While it is registered with
-// TimerManager the manager's listener holds it, so `Timer::New(...)->Start()`
+// TimerManager the manager's countdown holds it, so `Timer::New(...)->Start()`
 // runs without anybody else keeping it; Stop (or the last firing) lets go.
 // Start/Stop/Reset take the timer's own lock; the frame step runs on the
 // main thread without it.
@@ -18,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace Timing {
 
@@ -36,8 +41,8 @@ public:
     System::Action<> Callback;
     float CurTime = 0.0f;
     float Duration = 0.0f;
-    // The frame step while registered; null while not.
-    System::Action<> Handler;
+    // The registration with TimerManager (its countdown) while registered; 0 while not.
+    TimerManager::CountdownId Handler = 0;
     int32_t Loop = 0;
     bool Running = false;
     bool Unscaled = false;
@@ -46,7 +51,8 @@ protected:
     Timer(System::Action<> callback, float duration, int32_t loop, bool unscaled);
 
 private:
-    void Frame();
+    // The frame step in which the time ran out, with the time left (0 or below).
+    std::optional<TimerManager::Countdown> Frame(float timeLeft);
     // The manager, fetched again when the cached one was destroyed.
     KilnEngine::Ref<TimerManager> TimerMgr();
     // A registration made with a manager that has since died went with it.
@@ -54,6 +60,8 @@ private:
 
     std::recursive_mutex m_Locker;
     KilnEngine::Ref<TimerManager> m_TimerMgr;
+    // Set during Frame: the step's result, not Stop or Reset, gives the manager the time left.
+    bool m_Stepping = false;
 };
 
 } // namespace Timing

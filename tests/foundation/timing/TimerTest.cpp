@@ -3,6 +3,7 @@
 #include "foundation/manager/ManagerBuilder.h"
 #include "foundation/manager/TimerManager.h"
 #include "foundation/timing/Timer.h"
+#include "kiln/base/Exceptions.h"
 #include "kiln/engine/Object.h"
 #include "kiln/engine/Time.h"
 
@@ -192,6 +193,42 @@ TEST_F(TimerTest, CallbackThatResetsChangesTheLoopCount) {
     // Reset put 1 s back and the step adds the period: next firing 2 s later.
     EXPECT_EQ(Run(timer, 0.25f, 24), (Frames{4, 12, 16}));
     EXPECT_FALSE(timer->Running);
+}
+
+TEST_F(TimerTest, ResetOfARunningTimerStartsItsCountdownOver) {
+    auto timer = Started(1.0f, -1);
+    EXPECT_EQ(Run(timer, 0.25f, 3), Frames{});
+    timer->Reset(Record(), 0.5f, -1, false);
+    EXPECT_EQ(Run(timer, 0.25f, 4), (Frames{5, 7}));
+}
+
+TEST_F(TimerTest, CallbackThatStopsAndStartsKeepsThePeriodItAdds) {
+    std::shared_ptr<Timer> timer;
+    System::Action<> callback = [&] {
+        firedAt.push_back(static_cast<int>(Time::frameCount()));
+        timer->Stop();
+        timer->Start();
+    };
+    timer = Timer::New(callback, 0.5f, -1, false)->Start();
+    // Registered anew, it still waits the period the step added.
+    EXPECT_EQ(Run(timer, 0.25f, 7), (Frames{2, 4, 6}));
+    EXPECT_EQ(ManagerBuilder::Get<TimerManager>()->ListenerCount(), 1u);
+}
+
+TEST_F(TimerTest, ThrowingCallbackFiresAgainNextFrameAndSoDoTheTimersAfterIt) {
+    int throws = 1;
+    auto thrower = Timer::New(
+                       [&] {
+                           firedAt.push_back(static_cast<int>(Time::frameCount()));
+                           if (throws-- > 0) throw System::InvalidOperationException("callback failed");
+                       },
+                       0.5f, 1, false)
+                       ->Start();
+    auto after = Started(0.5f, 1);
+    EXPECT_EQ(Run(thrower, 0.25f, 4), (Frames{2, 3, 3}));
+    EXPECT_EQ(capture.Count(LogType::Exception, "callback failed"), 1u);
+    EXPECT_FALSE(thrower->Running);
+    EXPECT_FALSE(after->Running);
 }
 
 TEST_F(TimerTest, ResetStartsAStoppedTimer) {
