@@ -98,6 +98,11 @@ public:
     void SetDepth(int depth) noexcept { m_Depth = depth; }
 
 private:
+    // What a graphic's rebuild reads (cull) beside the streams it writes.
+    bool m_Cull = false;
+    bool m_HasClip = false;
+    bool m_CullTransparentMesh = false;
+    int m_Depth = -1;
     DrawMesh m_Mesh;
     std::vector<Ref<Material>> m_Materials;
     std::vector<Ref<Material>> m_PopMaterials;
@@ -106,10 +111,6 @@ private:
     Color m_Color = Color::white();
     Rect m_ClipRect;
     Vector2 m_Softness;
-    int m_Depth = -1;
-    bool m_HasClip = false;
-    bool m_Cull = false;
-    bool m_CullTransparentMesh = false;
 };
 
 } // namespace KilnEngine

@@ -15,10 +15,20 @@ namespace KilnEngine::UI {
 namespace {
 
 // A queue with places kept in the elements; a dropped element leaves a hole
-// that the end of its phase (or the next add) sweeps away.
+// that the end of its phase (or the next add) sweeps away. A place counts
+// only while the element's round is the queue's: ending a phase moves the
+// round on instead of visiting every element to forget its place.
+struct Entry {
+    ICanvasElement* element;
+    // Copied from the element when queued, so walks past PreRender skip it untouched.
+    bool preRenderOnly;
+};
+
 struct Queue {
-    std::vector<ICanvasElement*> items;
+    std::vector<Entry> items;
     size_t holes = 0;
+    // Elements start at round 0, which no queue has.
+    uint64_t round = 1;
 };
 
 struct RegistryState {
@@ -48,15 +58,6 @@ int Depth(const ICanvasElement* element) {
     return depth;
 }
 
-void Rebuild(ICanvasElement* element, CanvasUpdate phase) {
-    try {
-        element->Rebuild(phase);
-    } catch (...) {
-        Debug::Write(LogType::Exception, System::DescribeException(std::current_exception()),
-                     "CanvasUpdateRegistry.PerformUpdate " + NameOf(element));
-    }
-}
-
 template <class Call>
 void Safely(ICanvasElement* element, Call&& call) {
     try {
@@ -70,58 +71,73 @@ void Safely(ICanvasElement* element, Call&& call) {
 // Runs the phases over the queue, then the completion, then empties it.
 // Elements can't be added meanwhile (refused), only dropped.
 template <class Complete>
-void RunQueue(Queue& queue, int32_t ICanvasElement::*slot, CanvasUpdate first, CanvasUpdate last, Complete complete) {
+void RunQueue(Queue& queue, CanvasUpdate first, CanvasUpdate last, Complete complete) {
     for (int phase = static_cast<int>(first); phase <= static_cast<int>(last); ++phase) {
+        const auto current = static_cast<CanvasUpdate>(phase);
+        const bool preRender = current == CanvasUpdate::PreRender;
         for (size_t i = 0; i < queue.items.size(); ++i) {
-            ICanvasElement* element = queue.items[i];
-            if (element && !element->IsDestroyed()) Rebuild(element, static_cast<CanvasUpdate>(phase));
+            const Entry entry = queue.items[i];
+            if (!entry.element || (entry.preRenderOnly && !preRender)) continue;
+            if (!entry.element->IsDestroyed()) Safely(entry.element, [&] { entry.element->Rebuild(current); });
         }
     }
     for (size_t i = 0; i < queue.items.size(); ++i) {
-        ICanvasElement* element = queue.items[i];
-        if (element && !element->IsDestroyed()) Safely(element, [&] { complete(element); });
+        const Entry entry = queue.items[i];
+        if (entry.element && !entry.preRenderOnly && !entry.element->IsDestroyed())
+            Safely(entry.element, [&] { complete(entry.element); });
     }
-    for (ICanvasElement* element : queue.items)
-        if (element) element->*slot = -1;
     queue.items.clear();
     queue.holes = 0;
+    ++queue.round;
 }
 
 } // namespace
 
 // The queue places are private to the elements; these reach them.
 struct CanvasQueueAccess {
-    static int32_t ICanvasElement::*LayoutSlot() { return &ICanvasElement::m_LayoutSlot; }
-    static int32_t ICanvasElement::*GraphicSlot() { return &ICanvasElement::m_GraphicSlot; }
+    struct Place {
+        int32_t ICanvasElement::*slot;
+        uint64_t ICanvasElement::*round;
+    };
+    static Place Layout() { return {&ICanvasElement::m_LayoutSlot, &ICanvasElement::m_LayoutRound}; }
+    static Place Graphic() { return {&ICanvasElement::m_GraphicSlot, &ICanvasElement::m_GraphicRound}; }
+    static bool PreRenderOnly(const ICanvasElement* element) { return element->m_PreRenderOnly; }
 };
 
 namespace {
 
-bool Add(Queue& queue, ICanvasElement* element, int32_t ICanvasElement::*slot) {
-    if (element->*slot >= 0) return false;
+using Place = CanvasQueueAccess::Place;
+
+bool Queued(const Queue& queue, const ICanvasElement* element, Place place) noexcept {
+    return element->*place.slot >= 0 && element->*place.round == queue.round;
+}
+
+bool Add(Queue& queue, ICanvasElement* element, Place place) {
+    if (Queued(queue, element, place)) return false;
     if (queue.holes > 0 && queue.holes * 2 > queue.items.size()) {
         size_t kept = 0;
-        for (ICanvasElement* item : queue.items) {
-            if (!item) continue;
-            item->*slot = static_cast<int32_t>(kept);
+        for (const Entry& item : queue.items) {
+            if (!item.element) continue;
+            item.element->*place.slot = static_cast<int32_t>(kept);
             queue.items[kept++] = item;
         }
         queue.items.resize(kept);
         queue.holes = 0;
     }
-    element->*slot = static_cast<int32_t>(queue.items.size());
-    queue.items.push_back(element);
+    element->*place.slot = static_cast<int32_t>(queue.items.size());
+    element->*place.round = queue.round;
+    queue.items.push_back({element, CanvasQueueAccess::PreRenderOnly(element)});
     return true;
 }
 
-void Drop(Queue& queue, ICanvasElement* element, int32_t ICanvasElement::*slot) {
-    const int32_t index = element->*slot;
-    if (index < 0) return;
-    if (static_cast<size_t>(index) < queue.items.size() && queue.items[static_cast<size_t>(index)] == element) {
-        queue.items[static_cast<size_t>(index)] = nullptr;
+void Drop(Queue& queue, ICanvasElement* element, Place place) {
+    if (!Queued(queue, element, place)) return;
+    const auto index = static_cast<size_t>(element->*place.slot);
+    if (index < queue.items.size() && queue.items[index].element == element) {
+        queue.items[index].element = nullptr;
         ++queue.holes;
     }
-    element->*slot = -1;
+    element->*place.slot = -1;
 }
 
 } // namespace
@@ -130,12 +146,12 @@ bool CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(ICanvasEleme
     if (!element) throw System::ArgumentNullException("CanvasUpdateRegistry: element is null");
     RegistryState& state = State();
     if (state.layingOut) {
-        if (element->m_LayoutSlot < 0)
+        if (!Queued(state.layout, element, CanvasQueueAccess::Layout()))
             Debug::LogError("CanvasUpdateRegistry.RegisterCanvasElementForLayoutRebuild> " + NameOf(element) +
                             " asked for a layout rebuild during the layout phase; refused");
         return false;
     }
-    if (!Add(state.layout, element, CanvasQueueAccess::LayoutSlot())) return false;
+    if (!Add(state.layout, element, CanvasQueueAccess::Layout())) return false;
     element->m_LayoutSequence = ++state.sequence;
     return true;
 }
@@ -144,19 +160,27 @@ bool CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(ICanvasElem
     if (!element) throw System::ArgumentNullException("CanvasUpdateRegistry: element is null");
     RegistryState& state = State();
     if (state.drawing) {
-        if (element->m_GraphicSlot < 0)
+        if (!Queued(state.graphic, element, CanvasQueueAccess::Graphic()))
             Debug::LogError("CanvasUpdateRegistry.RegisterCanvasElementForGraphicRebuild> " + NameOf(element) +
                             " asked for a graphic rebuild during the drawing phase; refused");
         return false;
     }
-    return Add(state.graphic, element, CanvasQueueAccess::GraphicSlot());
+    return Add(state.graphic, element, CanvasQueueAccess::Graphic());
 }
 
 void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(ICanvasElement* element) {
     if (!element) return;
     RegistryState& state = State();
-    Drop(state.layout, element, CanvasQueueAccess::LayoutSlot());
-    Drop(state.graphic, element, CanvasQueueAccess::GraphicSlot());
+    Drop(state.layout, element, CanvasQueueAccess::Layout());
+    Drop(state.graphic, element, CanvasQueueAccess::Graphic());
+}
+
+bool CanvasUpdateRegistry::IsQueuedForLayout(const ICanvasElement* element) noexcept {
+    return Queued(State().layout, element, CanvasQueueAccess::Layout());
+}
+
+bool CanvasUpdateRegistry::IsQueuedForGraphic(const ICanvasElement* element) noexcept {
+    return Queued(State().graphic, element, CanvasQueueAccess::Graphic());
 }
 
 bool CanvasUpdateRegistry::IsRebuildingLayout() noexcept { return State().layingOut; }
@@ -171,22 +195,22 @@ void CanvasUpdateRegistry::PerformUpdate() {
     if (!state.layout.items.empty()) {
         state.layingOut = true;
         // Parents first; among equals, the order they asked in.
-        std::vector<ICanvasElement*>& items = state.layout.items;
-        items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+        std::vector<Entry>& items = state.layout.items;
+        items.erase(std::remove_if(items.begin(), items.end(), [](const Entry& e) { return !e.element; }), items.end());
         state.layout.holes = 0;
-        std::sort(items.begin(), items.end(), [](const ICanvasElement* a, const ICanvasElement* b) {
-            const int da = Depth(a), db = Depth(b);
-            return da != db ? da < db : a->m_LayoutSequence < b->m_LayoutSequence;
+        std::sort(items.begin(), items.end(), [](const Entry& a, const Entry& b) {
+            const int da = Depth(a.element), db = Depth(b.element);
+            return da != db ? da < db : a.element->m_LayoutSequence < b.element->m_LayoutSequence;
         });
-        for (size_t i = 0; i < items.size(); ++i) items[i]->m_LayoutSlot = static_cast<int32_t>(i);
-        RunQueue(state.layout, CanvasQueueAccess::LayoutSlot(), CanvasUpdate::Prelayout, CanvasUpdate::PostLayout,
+        for (size_t i = 0; i < items.size(); ++i) items[i].element->m_LayoutSlot = static_cast<int32_t>(i);
+        RunQueue(state.layout, CanvasUpdate::Prelayout, CanvasUpdate::PostLayout,
                  [](ICanvasElement* element) { element->LayoutComplete(); });
         state.layingOut = false;
     }
     ClipperRegistry::Cull();
     if (!state.graphic.items.empty()) {
         state.drawing = true;
-        RunQueue(state.graphic, CanvasQueueAccess::GraphicSlot(), CanvasUpdate::PreRender, CanvasUpdate::LatePreRender,
+        RunQueue(state.graphic, CanvasUpdate::PreRender, CanvasUpdate::LatePreRender,
                  [](ICanvasElement* element) { element->GraphicUpdateComplete(); });
         state.drawing = false;
     }
@@ -199,11 +223,15 @@ bool CanvasUpdateRegistry::HasWork() noexcept {
 
 void CanvasUpdateRegistry::ResetForTests() {
     RegistryState& state = State();
-    for (ICanvasElement* element : state.layout.items)
-        if (element) element->m_LayoutSlot = -1;
-    for (ICanvasElement* element : state.graphic.items)
-        if (element) element->m_GraphicSlot = -1;
+    for (const Entry& entry : state.layout.items)
+        if (entry.element) entry.element->m_LayoutSlot = -1;
+    for (const Entry& entry : state.graphic.items)
+        if (entry.element) entry.element->m_GraphicSlot = -1;
+    // Rounds go on, so no element's old place can count again.
+    const uint64_t layoutRound = state.layout.round + 1, graphicRound = state.graphic.round + 1;
     state = RegistryState();
+    state.layout.round = layoutRound;
+    state.graphic.round = graphicRound;
 }
 
 } // namespace KilnEngine::UI

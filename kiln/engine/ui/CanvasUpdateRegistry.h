@@ -14,7 +14,8 @@
 // graphic rebuild during the drawing phase, is refused with an error log
 // (the element would be missed or run twice); asking during the other
 // phase is fine. A destroyed element is skipped; elements take themselves
-// out when they are disabled or freed.
+// out when they are disabled or freed. An element that works at PreRender
+// only (ICanvasElement.h) gets that call alone.
 //
 // Main thread only. An idle step walks two empty queues.
 
@@ -39,8 +40,8 @@ public:
 
     static bool IsRebuildingLayout() noexcept;
     static bool IsRebuildingGraphics() noexcept;
-    static bool IsQueuedForLayout(const ICanvasElement* element) noexcept { return element->m_LayoutSlot >= 0; }
-    static bool IsQueuedForGraphic(const ICanvasElement* element) noexcept { return element->m_GraphicSlot >= 0; }
+    static bool IsQueuedForLayout(const ICanvasElement* element) noexcept;
+    static bool IsQueuedForGraphic(const ICanvasElement* element) noexcept;
 
     // Layout, clipping and drawing as above.
     static void PerformUpdate();

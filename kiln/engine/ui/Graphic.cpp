@@ -105,17 +105,25 @@ const Canvas* Graphic::RawCanvas() const {
 
 Ref<CanvasRenderer> Graphic::canvasRenderer() const { return Ref<CanvasRenderer>(RawCanvasRenderer()); }
 
-CanvasRenderer* Graphic::RawCanvasRenderer() const {
+const Graphic::ObjectMemo& Graphic::Memo() const {
     const SceneObject* owner = Owner();
-    if (!owner) return nullptr;
-    // Remembered until the object's components change.
-    if (m_RendererKnown && m_RendererVersion == owner->componentsVersion()) return m_CanvasRenderer;
-    m_CanvasRenderer = nullptr;
-    for (size_t i = 0; i < owner->GetComponentCount() && !m_CanvasRenderer; ++i)
-        m_CanvasRenderer = ComponentCast<CanvasRenderer>(owner->RawComponent(i));
-    m_RendererVersion = owner->componentsVersion();
-    m_RendererKnown = true;
-    return m_CanvasRenderer;
+    if (!owner) {
+        m_Memo = ObjectMemo();
+        return m_Memo;
+    }
+    if (m_Memo.known && m_Memo.version == owner->componentsVersion()) return m_Memo;
+    ObjectMemo memo;
+    memo.rect = RectTransform::RawOf(owner);
+    memo.noMeshModifiers = true;
+    for (size_t i = 0; i < owner->GetComponentCount(); ++i) {
+        Component* component = owner->RawComponent(i);
+        if (!memo.renderer) memo.renderer = ComponentCast<CanvasRenderer>(component);
+        if (ComponentCast<IMeshModifier>(component)) memo.noMeshModifiers = false;
+    }
+    memo.version = owner->componentsVersion();
+    memo.known = true;
+    m_Memo = memo;
+    return m_Memo;
 }
 
 int Graphic::depth() const {
@@ -131,7 +139,7 @@ void Graphic::SetAllDirty() {
 
 void Graphic::SetLayoutDirty() {
     if (!IsActive()) return;
-    LayoutRebuilder::MarkLayoutForRebuild(RectTransform::RawOf(Owner()));
+    LayoutRebuilder::MarkLayoutForRebuild(RawRectTransform());
     if (m_OnDirtyLayout) m_OnDirtyLayout.Invoke();
 }
 
@@ -172,7 +180,7 @@ void Graphic::DoMeshGeneration() {
     UIMeshStreams& target = renderer ? renderer->meshStreams() : scratch.emplace();
     VertexHelper helper(target);
     try {
-        const RectTransform* rect = RectTransform::RawOf(Owner());
+        const RectTransform* rect = RawRectTransform();
         if (rect && rect->rect().width >= 0.0f && rect->rect().height >= 0.0f) OnPopulateMesh(helper);
         ModifyMesh(helper);
     } catch (...) {
@@ -184,13 +192,10 @@ void Graphic::DoMeshGeneration() {
 
 void Graphic::ModifyMesh(VertexHelper& helper) {
     const SceneObject* owner = Owner();
-    if (!owner) return;
     // Most graphics have no modifier: remembered until the components change.
-    if (m_NoModifiersKnown && m_NoModifiersVersion == owner->componentsVersion()) return;
+    if (!owner || Memo().noMeshModifiers) return;
     std::vector<Ref<IMeshModifier>>& scratch = MeshModifiers();
     owner->GetComponents<IMeshModifier>(scratch);
-    m_NoModifiersKnown = scratch.empty();
-    m_NoModifiersVersion = owner->componentsVersion();
     if (scratch.empty()) return;
     // Modifiers may rebuild other graphics (and so reuse the list): walk a copy.
     const std::vector<Ref<IMeshModifier>> modifiers = scratch;
@@ -258,7 +263,7 @@ Vector2 Graphic::PixelAdjustPoint(const Vector2& point) const {
 
 Rect Graphic::GetPixelAdjustedRect() const {
     const Canvas* found = RawCanvas();
-    const RectTransform* rect = RectTransform::RawOf(Owner());
+    const RectTransform* rect = RawRectTransform();
     if (!rect) return Rect();
     if (!SnapsToPixels(found)) return rect->rect();
     return RectTransformUtility::PixelAdjustRect(*rect, *found);
@@ -336,7 +341,7 @@ void Graphic::OnRectTransformDimensionsChange() {
     }
 }
 
-void Graphic::OnBeforeTransformParentChanged() { LayoutRebuilder::MarkLayoutForRebuild(RectTransform::RawOf(Owner())); }
+void Graphic::OnBeforeTransformParentChanged() { LayoutRebuilder::MarkLayoutForRebuild(RawRectTransform()); }
 
 void Graphic::OnTransformParentChanged() {
     ForgetCanvas();

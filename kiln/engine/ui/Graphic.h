@@ -103,10 +103,12 @@ public:
     void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB = true);
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
 
-    // ICanvasElement
-    void Rebuild(CanvasUpdate update) override;
-    void LayoutComplete() override {}
-    void GraphicUpdateComplete() override {}
+    // ICanvasElement. A graphic works at PreRender only (the registry skips
+    // it otherwise); subclasses change what it does through UpdateGeometry
+    // and UpdateMaterial.
+    void Rebuild(CanvasUpdate update) final;
+    void LayoutComplete() final {}
+    void GraphicUpdateComplete() final {}
     bool IsDestroyed() const override { return UIBehaviour::IsDestroyed(); }
     Ref<Transform> transform() const override { return UIBehaviour::transform(); }
 
@@ -126,7 +128,7 @@ public:
 protected:
     friend class GraphicRaycaster;
 
-    Graphic() = default;
+    Graphic() : ICanvasElement(true) {}
     Graphic(const Graphic& other);
 
     // The mesh of this graphic, in local space: a quad over the rect in
@@ -135,13 +137,27 @@ protected:
     virtual void UpdateGeometry();
     virtual void UpdateMaterial();
 
-    // Engine internals, without handles: the canvas renderer and the nearest
-    // enabled canvas, both remembered (the canvas until the hierarchy above
-    // changes).
-    CanvasRenderer* RawCanvasRenderer() const;
+    // Engine internals, without handles: the canvas renderer, the
+    // RectTransform and the nearest enabled canvas, all remembered (the
+    // first two until the object's components change, the canvas until the
+    // hierarchy above changes).
+    CanvasRenderer* RawCanvasRenderer() const { return Memo().renderer; }
+    RectTransform* RawRectTransform() const { return Memo().rect; }
     const Canvas* RawCanvas() const;
 
 private:
+    // What a rebuild reads of the object, kept in the graphic itself so a
+    // rebuild touches few other objects; valid while the object's
+    // components are as they were (SceneObject::componentsVersion).
+    struct ObjectMemo {
+        CanvasRenderer* renderer = nullptr;
+        RectTransform* rect = nullptr;
+        uint32_t version = 0;
+        bool known = false;
+        bool noMeshModifiers = false;
+    };
+    const ObjectMemo& Memo() const;
+
     void DoMeshGeneration();
     void ModifyMesh(VertexHelper& helper);
     void ForgetCanvas() noexcept { m_CanvasKnown = false; }
@@ -151,19 +167,16 @@ private:
     bool m_RaycastTarget = true;
     Vector4 m_RaycastPadding;
     Ref<Material> m_Material;
+    // What a rebuild reads of the graphic itself, together.
     bool m_VertsDirty = false;
     bool m_MaterialDirty = false;
+    mutable bool m_CanvasKnown = false;
+    mutable ObjectMemo m_Memo;
+    mutable Ref<Canvas> m_Canvas;
     System::Action<> m_OnDirtyLayout;
     System::Action<> m_OnDirtyVertices;
     System::Action<> m_OnDirtyMaterial;
     Coroutine m_Fade;
-    mutable CanvasRenderer* m_CanvasRenderer = nullptr;
-    mutable uint32_t m_RendererVersion = 0;
-    uint32_t m_NoModifiersVersion = 0;
-    mutable bool m_RendererKnown = false;
-    bool m_NoModifiersKnown = false;
-    mutable bool m_CanvasKnown = false;
-    mutable Ref<Canvas> m_Canvas;
 };
 
 } // namespace KilnEngine::UI

@@ -65,12 +65,15 @@ void RectTransform::ChangeLayout(Change&& change) {
     const Vector2 anchored = Vector2(local.x, local.y) - AnchorReference(parent);
     const Rect before = RectIn(parent, m_AnchorMin, m_AnchorMax, m_Pivot, m_SizeDelta);
     change();
-    Touch();
     const Vector2 placed = AnchorReference(parent) + anchored;
     if (!Vector2(local.x, local.y).Equals(placed)) set_localPosition(Vector3(placed.x, placed.y, local.z));
     const Rect after = RectIn(parent, m_AnchorMin, m_AnchorMax, m_Pivot, m_SizeDelta);
     MarkChanged();
-    if (after != before) RectChanged(before, after);
+    // A rect hangs on its parent's rect alone: one that came out the same
+    // (a canvas fitted again to the same screen) leaves every memo right.
+    if (after == before) return;
+    Touch();
+    RectChanged(before, after);
 }
 
 void RectTransform::RectChanged(const Rect& before, const Rect& after) {

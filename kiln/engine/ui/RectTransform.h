@@ -154,8 +154,26 @@ public:
     // Goes up whenever any rect may have changed (the memo's epoch).
     static uint64_t rectEpoch() noexcept;
 
+    // Engine internals for the layout rebuilder: whether the object has no
+    // layout controller among its components (enabled or not), remembered
+    // until its components change (SceneObject::componentsVersion). A copy
+    // starts unknown: its object counts its own changes.
+    struct LayoutControllerMemo {
+        uint32_t version = 0;
+        bool known = false;
+        bool none = false;
+        LayoutControllerMemo() = default;
+        LayoutControllerMemo(const LayoutControllerMemo&) noexcept {}
+        LayoutControllerMemo& operator=(const LayoutControllerMemo&) noexcept {
+            known = false;
+            return *this;
+        }
+    };
+    LayoutControllerMemo& layoutControllerMemo() const noexcept { return m_ControllerMemo; }
+
 private:
     mutable RectMemo m_RectMemo;
+    mutable LayoutControllerMemo m_ControllerMemo;
 };
 
 } // namespace KilnEngine

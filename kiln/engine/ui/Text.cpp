@@ -80,7 +80,7 @@ TextGenerationSettings Text::GetGenerationSettings(const Vector2& extents) const
     settings.scaleFactor = pixelsPerUnit();
     settings.color = color();
     settings.font = fontForRendering();
-    const RectTransform* rect = RectTransform::RawOf(Owner());
+    const RectTransform* rect = RawRectTransform();
     settings.pivot = rect ? rect->pivot() : Vector2(0.5f, 0.5f);
     settings.richText = m_SupportRichText;
     settings.lineSpacing = m_LineSpacing;
@@ -129,7 +129,7 @@ void Text::OnPopulateMesh(VertexHelper& vertices) {
 
 bool Text::AddGeneratedQuads(VertexHelper& vertices, std::string_view value) {
     vertices.Clear();
-    const RectTransform* rect = RectTransform::RawOf(Owner());
+    const RectTransform* rect = RawRectTransform();
     if (!rect) return false;
     const TextGenerationSettings settings = GetGenerationSettings(rect->rect().size());
     m_Generator.PopulateWithErrors(value, settings, name());

@@ -25,15 +25,16 @@ struct UIMeshStreams {
     static constexpr Vector3 kDefaultNormal{0.0f, 0.0f, -1.0f};
     static constexpr Vector4 kDefaultTangent{1.0f, 0.0f, 0.0f, -1.0f};
 
+    // The streams every mesh fills first, side by side.
     std::vector<Vector3> positions;
     std::vector<Color32> colors;
     std::vector<Vector4> uv0;
+    std::vector<int32_t> indices;
     std::vector<Vector4> uv1;
     std::vector<Vector4> uv2;
     std::vector<Vector4> uv3;
     std::vector<Vector3> normals;
     std::vector<Vector4> tangents;
-    std::vector<int32_t> indices;
 
     size_t vertexCount() const noexcept { return positions.size(); }
 
@@ -64,12 +65,12 @@ struct UIMeshStreams {
         positions.clear();
         colors.clear();
         uv0.clear();
+        indices.clear();
         uv1.clear();
         uv2.clear();
         uv3.clear();
         normals.clear();
         tangents.clear();
-        indices.clear();
     }
 };
 

@@ -7,6 +7,7 @@
 #include "kiln/engine/ui/layout/ILayoutElement.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace KilnEngine::UI {
@@ -29,18 +30,35 @@ bool Running(const Component* component) {
     return !behaviour || behaviour->isActiveAndEnabled();
 }
 
+RectTransform* RectOf(const SceneObject* object) {
+    return object ? ComponentCast<RectTransform>(object->RawTransform()) : nullptr;
+}
+
+// Most UI objects have no layout controller at all: their RectTransform
+// remembers that, so marking a graphic's layout does not visit each of its
+// components every time.
+bool HasNoControllers(const SceneObject* object) {
+    const RectTransform* rect = RectOf(object);
+    if (!rect) return false;
+    RectTransform::LayoutControllerMemo& memo = rect->layoutControllerMemo();
+    if (memo.known && memo.version == object->componentsVersion()) return memo.none;
+    memo.none = true;
+    for (size_t i = 0; i < object->GetComponentCount() && memo.none; ++i)
+        if (ComponentCast<ILayoutController>(object->RawComponent(i))) memo.none = false;
+    memo.version = object->componentsVersion();
+    memo.known = true;
+    return memo.none;
+}
+
 template <class T>
 bool HasRunning(const SceneObject* object) {
-    if (!object) return false;
+    static_assert(std::is_base_of_v<ILayoutController, T>, "the memo knows controllers only");
+    if (!object || HasNoControllers(object)) return false;
     for (size_t i = 0; i < object->GetComponentCount(); ++i) {
         Component* component = object->RawComponent(i);
         if (ComponentCast<T>(component) && Running(component)) return true;
     }
     return false;
-}
-
-RectTransform* RectOf(SceneObject* object) {
-    return object ? ComponentCast<RectTransform>(object->RawTransform()) : nullptr;
 }
 
 // Inputs: children first, so parents read sizes their children computed.

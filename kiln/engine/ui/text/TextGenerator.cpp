@@ -52,8 +52,12 @@ struct Line {
     bool charBroken = false;
 };
 
+// Reused from text to text, so a warm layout allocates nothing.
 struct Scratch {
     std::u16string utf16;
+    std::vector<char32_t> points;
+    std::vector<int> sizes;
+    std::vector<Color32> colors;
     std::vector<Unit> units;
     std::vector<Line> lines;
 };
@@ -111,7 +115,7 @@ public:
     void Parse(std::string_view text) {
         m_S.utf16.clear();
         m_S.units.clear();
-        std::vector<char32_t>& points = m_Points;
+        std::vector<char32_t>& points = m_S.points;
         points.clear();
         size_t pos = 0;
         while (pos < text.size()) {
@@ -129,8 +133,8 @@ public:
         }
         const Color32 base = m_Settings.color;
         int bold = 0, italic = 0;
-        std::vector<int>& sizes = m_Sizes;
-        std::vector<Color32>& colors = m_Colors;
+        std::vector<int>& sizes = m_S.sizes;
+        std::vector<Color32>& colors = m_S.colors;
         sizes.clear();
         colors.clear();
         const std::u16string_view all(m_S.utf16);
@@ -345,9 +349,6 @@ private:
     const TextGenerationSettings& m_Settings;
     FontRuntime& m_Runtime;
     int m_BasePixels = kMinPixelSize;
-    std::vector<char32_t> m_Points;
-    std::vector<int> m_Sizes;
-    std::vector<Color32> m_Colors;
 };
 
 UIVertex Corner(float x, float y, float u, float v, const Color32& color) {

@@ -18,7 +18,8 @@ namespace {
 // A canvas element on a scene object that logs its phases.
 class Element : public MonoBehaviour, public UI::ICanvasElement {
 public:
-    Element(HookLog* log, std::string label) : m_Log(log), m_Label(std::move(label)) {}
+    Element(HookLog* log, std::string label, bool preRenderOnly = false)
+        : ICanvasElement(preRenderOnly), m_Log(log), m_Label(std::move(label)) {}
     void Rebuild(CanvasUpdate phase) override {
         m_Log->Add(m_Label + "." + std::to_string(static_cast<int>(phase)));
         if (onRebuild) onRebuild(phase);
@@ -109,6 +110,38 @@ TEST_F(CanvasUpdateRegistryTest, TheStepRunsAfterLateHooksAndBeforeEndOfFrameAnd
     });
     frames.Step();
     EXPECT_EQ(log.Joined(), "late kept.3 kept.4 kept.graphicDone endOfFrame");
+}
+
+// An element that works at PreRender only gets that call alone, in its place
+// among the others, and no layout call at all; one destroyed by another's
+// rebuild is skipped; the end of a step (or a reset) frees every place.
+TEST_F(CanvasUpdateRegistryTest, PreRenderOnlyElementsGetThatCallAloneAndPlacesEndWithTheStep) {
+    Ref<Element> a = Make("A")->AddComponent<Element>(&log, "a");
+    Ref<Element> quiet = Make("Q")->AddComponent<Element>(&log, "q", true);
+    Ref<Element> gone = Make("Gone")->AddComponent<Element>(&log, "gone", true);
+    Ref<Element> b = Make("B")->AddComponent<Element>(&log, "b");
+    a->onRebuild = [&](CanvasUpdate phase) {
+        if (phase == CanvasUpdate::PreRender) Object::DestroyImmediate(gone->gameObject());
+    };
+    for (UI::ICanvasElement* element : {static_cast<UI::ICanvasElement*>(a.Get()), static_cast<UI::ICanvasElement*>(quiet.Get()),
+                                        static_cast<UI::ICanvasElement*>(gone.Get()), static_cast<UI::ICanvasElement*>(b.Get())})
+        EXPECT_TRUE(CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(element));
+    EXPECT_TRUE(CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(quiet.Get()));
+    EXPECT_FALSE(CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(quiet.Get())) << "already queued";
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(log.Joined(), "a.3 q.3 b.3 a.4 b.4 a.graphicDone b.graphicDone");
+
+    for (const Ref<Element>& element : {a, quiet, b}) {
+        EXPECT_FALSE(CanvasUpdateRegistry::IsQueuedForGraphic(element.Get()));
+        EXPECT_FALSE(CanvasUpdateRegistry::IsQueuedForLayout(element.Get()));
+    }
+    EXPECT_TRUE(CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(quiet.Get())) << "its place ended";
+    EXPECT_TRUE(CanvasUpdateRegistry::IsQueuedForGraphic(quiet.Get()));
+    CanvasUpdateRegistry::ResetForTests();
+    EXPECT_FALSE(CanvasUpdateRegistry::IsQueuedForGraphic(quiet.Get()));
+    EXPECT_TRUE(CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(quiet.Get()));
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(quiet.Get());
+    EXPECT_FALSE(CanvasUpdateRegistry::IsQueuedForGraphic(quiet.Get()));
 }
 
 } // namespace

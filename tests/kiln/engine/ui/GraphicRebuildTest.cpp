@@ -9,6 +9,11 @@
 #include "kiln/engine/ui/Text.h"
 #include "kiln/engine/ui/VertexHelper.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace KilnEngine;
 using namespace KilnTests;
 using UI::VertexHelper;
@@ -54,6 +59,18 @@ public:
 
 private:
     float m_Scale, m_Shift;
+};
+
+// Runs a callback from inside its graphic's rebuild.
+class DuringRebuild : public EventSystems::UIBehaviour, public UI::IMeshModifier {
+public:
+    explicit DuringRebuild(std::function<void()> call) : m_Call(std::move(call)) {}
+    void ModifyMesh(VertexHelper&) override {
+        if (m_Call) std::exchange(m_Call, nullptr)();
+    }
+
+private:
+    std::function<void()> m_Call;
 };
 
 class GraphicRebuildTest : public UITest {
@@ -139,6 +156,31 @@ TEST_F(GraphicRebuildTest, WhatAGraphicRemembersFollowsItsObjectAndHierarchy) {
     EXPECT_TRUE(image->canvas() == nested);
     Object::DestroyImmediate(nested);
     EXPECT_TRUE(image->canvas() == canvas) << "the next canvas up";
+}
+
+// Graphics queued after one whose rebuild destroys them are skipped, the
+// rest still rebuilt; a graphic moved to another canvas in the same frame
+// builds for the canvas it is under then.
+TEST_F(GraphicRebuildTest, AGraphicDestroyedOrMovedDuringTheRebuildIsHandledInPlace) {
+    std::vector<Ref<CountingImage>> images;
+    for (int i = 0; i < 4; ++i) images.push_back(Under("Image" + std::to_string(i), {10, 10})->AddComponent<CountingImage>());
+    frames.Step();
+    Ref<Canvas> other = MakeCanvas("Other");
+    other->set_additionalShaderChannels(AdditionalCanvasShaderChannels::TexCoord1);
+    Ref<SceneObject> doomed = images[2]->gameObject();
+    images[0]->gameObject()->AddComponent<DuringRebuild>([&] {
+        Object::DestroyImmediate(doomed);
+        images[3]->transform()->SetParent(other->transform(), false);
+    });
+    images[3]->gameObject()->AddComponent<Mover>(1.0f, 0.0f); // sets uv1
+    for (const Ref<CountingImage>& image : images) image->SetVerticesDirty();
+    frames.Step();
+    EXPECT_FALSE(doomed);
+    EXPECT_EQ(images[0]->builds, 2);
+    EXPECT_EQ(images[1]->builds, 2);
+    EXPECT_EQ(images[3]->builds, 2);
+    EXPECT_TRUE(images[3]->canvas() == other);
+    EXPECT_EQ(images[3]->canvasRenderer()->mesh().uv1.size(), 4u) << "the channels of the canvas it moved to";
 }
 
 TEST_F(GraphicRebuildTest, ShadowAndOutlineCopyTheMeshBeneath) {

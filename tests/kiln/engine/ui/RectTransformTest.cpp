@@ -106,6 +106,39 @@ TEST_F(RectTransformTest, AnchorAndPivotChangesKeepAnchoredPositionAndSizeDelta)
     ExpectVector(child->localPosition(), {-93, -42});
 }
 
+// Rects are remembered until some rect changes: a set that leaves the rect
+// as it was keeps them, one that changes it reaches the children's.
+TEST_F(RectTransformTest, ASetThatLeavesTheRectAsItWasKeepsTheRememberedRects) {
+    Ref<RectTransform> child = Child(parent);
+    child->set_anchorMin({0, 0});
+    child->set_anchorMax({1, 1});
+    child->set_sizeDelta({-20, -20});
+    ExpectRect(child->rect(), Rect(-90, -40, 180, 80));
+    const uint64_t epoch = RectTransform::rectEpoch();
+    parent->set_sizeDelta({200, 100});
+    parent->set_pivot({0.5f, 0.5f});
+    parent->set_anchorMin(parent->anchorMin());
+    EXPECT_EQ(RectTransform::rectEpoch(), epoch);
+    ExpectRect(child->rect(), Rect(-90, -40, 180, 80));
+
+    // Anchors moved with the size they span kept: the same rect.
+    child->set_anchorMin({0.5f, 0.5f});
+    child->set_anchorMax({0.5f, 0.5f});
+    child->set_sizeDelta({180, 80});
+    ExpectRect(child->rect(), Rect(-90, -40, 180, 80));
+
+    parent->set_sizeDelta({300, 100});
+    EXPECT_NE(RectTransform::rectEpoch(), epoch);
+    ExpectRect(parent->rect(), Rect(-150, -50, 300, 100));
+    ExpectRect(child->rect(), Rect(-90, -40, 180, 80)); // fixed anchors: its own size
+    child->set_anchorMin({0, 0});
+    child->set_anchorMax({1, 1});
+    child->set_sizeDelta({-20, -20});
+    ExpectRect(child->rect(), Rect(-140, -40, 280, 80));
+    parent->set_sizeDelta({100, 60});
+    ExpectRect(child->rect(), Rect(-40, -20, 80, 40));
+}
+
 TEST_F(RectTransformTest, OffsetsAreTheCornersRelativeToTheAnchors) {
     Ref<RectTransform> child = Child(parent);
     child->set_anchorMin({0, 0});
