@@ -9,7 +9,6 @@
 
 #include "kiln/engine/ui/RectTransform.h"
 #include "kiln/engine/ui/VertexHelper.h"
-#include "kiln/engine/ui/text/RichTextTag.h"
 
 #include <algorithm>
 
@@ -75,6 +74,12 @@ void EmojiOutputText::BuildEmojiText() {
     size_t walkUnits = 0, walkBytes = 0;
     const auto byteOf = [&](size_t unit) {
         while (walkUnits < unit && walkBytes < utf8.size()) {
+            // An ASCII byte is one unit whatever surrounds it: chat text is mostly such runs.
+            if (static_cast<unsigned char>(utf8[walkBytes]) < 0x80) {
+                ++walkBytes;
+                ++walkUnits;
+                continue;
+            }
             const char32_t cp = System::Text::DecodeUtf8(utf8, walkBytes);
             walkUnits += System::Text::Utf16UnitCount(cp);
         }
@@ -116,7 +121,6 @@ void EmojiOutputText::BuildHelpDict() {
     // feeds draw nothing.
     size_t next = 0;
     int glyph = 0;
-    TextDetail::RichTextTag tag;
     const std::u16string_view units(m_EmojiUnits);
     for (size_t i = 0; i < units.size() && next < m_Shrunk.size();) {
         if (i == m_Shrunk[next].first) {
@@ -124,9 +128,11 @@ void EmojiOutputText::BuildHelpDict() {
             ++next;
         }
         const char16_t c = units[i];
-        if (c == u'<' && TextDetail::RichTextTag::Parse(units.substr(i), tag)) {
-            i += tag.length;
-            continue;
+        if (c == u'<') {
+            if (const size_t tag = m_TagLengths.At(units.substr(i))) {
+                i += tag;
+                continue;
+            }
         }
         if (c != u' ' && c != u'\t' && c != u'\n') ++glyph;
         ++i;

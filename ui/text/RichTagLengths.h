@@ -1,0 +1,43 @@
+#pragma once
+// RichTagLengths: how many units the rich-text tag at a '<' takes, as the
+// text generator reads it (0: the '<' opens no tag and draws), remembered
+// per tag text. Chat lines repeat the same few tags, and a lookup costs far
+// less than reading a tag again; the memory is bounded (kMaxEntries tags,
+// then it starts afresh). Main thread only, like the texts that keep one.
+
+#include "kiln/engine/ui/text/RichTextTag.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace UC::TextUnits {
+
+class RichTagLengths {
+public:
+    static constexpr size_t kMaxEntries = 512;
+
+    // `text` starts at the '<'.
+    size_t At(std::u16string_view text);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view units) const noexcept { return std::hash<std::u16string_view>{}(units); }
+    };
+
+    // The tags read last, tried before the table: a chat line repeats its few.
+    static constexpr size_t kRecent = 4;
+    struct Recent {
+        std::u16string text;
+        size_t length = 0;
+    };
+    Recent m_Recent[kRecent];
+    size_t m_NextRecent = 0;
+    std::unordered_map<std::u16string, size_t, Hash, std::equal_to<>> m_Known;
+    KilnEngine::TextDetail::RichTextTag m_Tag;
+};
+
+} // namespace UC::TextUnits
