@@ -122,20 +122,32 @@ void EmojiOutputText::BuildHelpDict() {
     size_t next = 0;
     int glyph = 0;
     const std::u16string_view units(m_EmojiUnits);
-    for (size_t i = 0; i < units.size() && next < m_Shrunk.size();) {
+    const size_t size = units.size();
+    for (size_t i = 0; i < size && next < m_Shrunk.size();) {
         if (i == m_Shrunk[next].first) {
             dict.emplace_back(glyph, m_Shrunk[next].second);
             ++next;
         }
-        const char16_t c = units[i];
-        if (c == u'<') {
-            if (const size_t tag = m_TagLengths.At(units.substr(i))) {
-                i += tag;
-                continue;
-            }
+        // Up to the next emoji or '<', every unit but a space, tab or line feed draws.
+        const size_t stop = next < m_Shrunk.size() ? std::min(size, m_Shrunk[next].first) : size;
+        size_t end = i;
+        int drawn = 0;
+        for (; end < stop && units[end] != u'<'; ++end) {
+            const char16_t c = units[end];
+            drawn += static_cast<int>(c != u' ' && c != u'\t' && c != u'\n');
         }
-        if (c != u' ' && c != u'\t' && c != u'\n') ++glyph;
-        ++i;
+        glyph += drawn;
+        i = end;
+        if (i >= stop) continue;
+        // A '<': markup draws nothing, a '<' that opens no tag draws itself.
+        if (const size_t tag = m_TagLengths.At(units.substr(i))) {
+            i += tag;
+            // Placeholders inside the tag are markup too: no emoji for them.
+            while (next < m_Shrunk.size() && m_Shrunk[next].first < i) ++next;
+        } else {
+            ++glyph;
+            ++i;
+        }
     }
 }
 

@@ -10,8 +10,8 @@ size_t RichTagLengths::At(std::u16string_view text) {
         if (text[close] == u'<' || text[close] == u'\n' || text[close] == u'\r') return 0;
     if (close >= text.size()) return 0;
     const std::u16string_view candidate = text.substr(0, close + 1);
-    for (const Recent& recent : m_Recent)
-        if (recent.text == candidate) return recent.length;
+    Slot& slot = m_Front[FrontIndex(candidate)];
+    if (slot.text == candidate) return slot.length;
     size_t length = 0;
     if (const auto found = m_Known.find(candidate); found != m_Known.end()) {
         length = found->second;
@@ -20,8 +20,6 @@ size_t RichTagLengths::At(std::u16string_view text) {
         if (m_Known.size() >= kMaxEntries) m_Known.clear();
         m_Known.emplace(candidate, length);
     }
-    Recent& slot = m_Recent[m_NextRecent];
-    m_NextRecent = (m_NextRecent + 1) % kRecent;
     slot.text.assign(candidate);
     slot.length = length;
     return length;

@@ -28,14 +28,17 @@ private:
         size_t operator()(std::u16string_view units) const noexcept { return std::hash<std::u16string_view>{}(units); }
     };
 
-    // The tags read last, tried before the table: a chat line repeats its few.
-    static constexpr size_t kRecent = 4;
-    struct Recent {
+    // A small direct-mapped front of the table, picked by the tag's length
+    // and ends: a line's few tags each keep a slot, one compare away.
+    static constexpr size_t kFront = 16;
+    struct Slot {
         std::u16string text;
         size_t length = 0;
     };
-    Recent m_Recent[kRecent];
-    size_t m_NextRecent = 0;
+    static size_t FrontIndex(std::u16string_view tag) noexcept {
+        return (tag.size() * 31 + tag[1] * 7 + tag[tag.size() - 2]) % kFront;
+    }
+    Slot m_Front[kFront];
     std::unordered_map<std::u16string, size_t, Hash, std::equal_to<>> m_Known;
     KilnEngine::TextDetail::RichTextTag m_Tag;
 };
