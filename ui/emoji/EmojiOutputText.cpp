@@ -11,6 +11,8 @@
 #include "kiln/engine/ui/VertexHelper.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 using namespace KilnEngine;
 using UC::TextRegex::Regex16;
@@ -74,7 +76,17 @@ void EmojiOutputText::BuildEmojiText() {
     size_t walkUnits = 0, walkBytes = 0;
     const auto byteOf = [&](size_t unit) {
         while (walkUnits < unit && walkBytes < utf8.size()) {
-            // An ASCII byte is one unit whatever surrounds it: chat text is mostly such runs.
+            // An ASCII byte is one unit whatever surrounds it: chat text is
+            // mostly such runs, taken eight bytes at a time.
+            if (unit - walkUnits >= 8 && utf8.size() - walkBytes >= 8) {
+                uint64_t word;
+                std::memcpy(&word, utf8.data() + walkBytes, 8);
+                if ((word & 0x8080808080808080ull) == 0) {
+                    walkBytes += 8;
+                    walkUnits += 8;
+                    continue;
+                }
+            }
             if (static_cast<unsigned char>(utf8[walkBytes]) < 0x80) {
                 ++walkBytes;
                 ++walkUnits;
