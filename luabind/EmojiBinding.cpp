@@ -1,7 +1,8 @@
 // Emoji as scripts see it: Emoji.EmojiManager (SetEmojiData with a list of
 // {key, x, y, size} tables, AddOneEmojiData, AppendEmojiData, the table
 // s_EmojisDic read and replaced as key -> {x, y, size}) and
-// Emoji.EmojiOutputText (text, EmojiText, preferredWidth, preferredHeight).
+// Emoji.EmojiOutputText (text, EmojiText, preferredWidth, preferredHeight,
+// material: the graphic's own).
 
 #include "luabind/BindingSupport.h"
 #include "luabind/ModuleBindings.h"
@@ -10,6 +11,7 @@
 #include "ui/emoji/EmojiOutputText.h"
 
 #include "kiln/engine/MonoBehaviour.h"
+#include "kiln/engine/ui/Graphic.h"
 
 #include <optional>
 #include <string>
@@ -115,6 +117,7 @@ void BindEmoji(LuaInterface::LuaState& state) {
     Property<"EmojiText", &EmojiOutputText::EmojiText>(state);
     Property<"preferredWidth", &EmojiOutputText::preferredWidth>(state);
     Property<"preferredHeight", &EmojiOutputText::preferredHeight>(state);
+    Property<"material", &KilnEngine::UI::Graphic::material, &KilnEngine::UI::Graphic::set_material>(state);
     state.EndClass();
 
     state.EndModule();

@@ -35,6 +35,7 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"UC.Com", &Bindings::BindUCCom},
         {"Quillon.BrennSDK.Services", &Bindings::BindQuillonServices},
         {"Marlo", &Bindings::BindMarlo},
+        {"KilnEngine.UI", &Bindings::BindKilnEngineUI},
     };
     return s_Modules;
 }

@@ -54,5 +54,7 @@ void BindGlobalUI(LuaInterface::LuaState& state);
 void BindQuillonServices(LuaInterface::LuaState& state);
 // Marlo: the SDK facade registry, the payload dictionaries and the facades.
 void BindMarlo(LuaInterface::LuaState& state);
+// KilnEngine.UI: the vertex helper the mesh effects take.
+void BindKilnEngineUI(LuaInterface::LuaState& state);
 
 } // namespace LuaFramework::Bindings

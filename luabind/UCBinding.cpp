@@ -2,8 +2,9 @@
 // - UC.MultiLang: LText (LangKey, OnLangRefreshLua, RefreshLanguage,
 //   ApplyStats, text) and LRawImage (LangKey, OnLangRefreshLua, LoadTimes,
 //   RefreshLanguage, TextureReady, ApplyStats);
-// - UC.UI_: UIOutline (with UIOutline.Quality), UIShadow, UITextBestSize (the
-//   mesh hooks take the toolkit's vertex helper, which scripts have no form of);
+// - UC.UI_: UIOutline (with UIOutline.Quality) and UIShadow, each with its
+//   ModifyMesh over a KilnEngine.UI.VertexHelper; UITextBestSize (its mesh
+//   hook stays unexported);
 // - UC.Gradient: HorizontalGradient and VerticalGradient, setters only;
 // - UC.Image_: SliceImageProgressBar;
 // - UC.Com: ColorSettings (colorIns and every colour), QualityText, WaterMarkBG.
@@ -24,6 +25,7 @@
 #include "ui/text/UITextBestSize.h"
 
 #include "kiln/engine/MonoBehaviour.h"
+#include "kiln/engine/ui/VertexHelper.h"
 
 #include "luart/LuaFunction.h"
 #include "luart/LuaState.h"
@@ -118,6 +120,21 @@ void BindUCMultiLang(LuaInterface::LuaState& state) {
     state.EndModule();
 }
 
+namespace {
+
+// effect:ModifyMesh(helper): the helper a script made (KilnEngine.UI.VertexHelper).
+template <class Effect>
+int ModifyMeshBody(lua_State* L) {
+    LuaInterface::LuaCheckArgCount(L, 2);
+    Effect& self = detail::Self<Effect>(L);
+    auto* helper = LuaInterface::LuaCheckObject<KilnEngine::UI::VertexHelper>(L, 2);
+    if (!helper) detail::ThrowNoObject(L, typeid(KilnEngine::UI::VertexHelper));
+    self.ModifyMesh(*helper);
+    return 0;
+}
+
+} // namespace
+
 void BindUCUI(LuaInterface::LuaState& state) {
     using UC::UI_::UIOutline;
     using UC::UI_::UIShadow;
@@ -134,6 +151,7 @@ void BindUCUI(LuaInterface::LuaState& state) {
     Overloaded<"SetColor", "UC.UI_.UIOutline.SetColor", MethodForm<static_cast<Floats<UIOutline>>(&UIOutline::SetColor)>,
                MethodForm<static_cast<Text<UIOutline>>(&UIOutline::SetColor)>>(state);
     Method<"SetColor32", &UIOutline::SetColor32>(state);
+    Custom<"ModifyMesh", &ModifyMeshBody<UIOutline>>(state);
     state.EndClass();
     BeginNested(state, "UIOutline");
     Enum<UIOutline::Quality>(state, "Quality",
@@ -147,6 +165,7 @@ void BindUCUI(LuaInterface::LuaState& state) {
     Field<"ShadowPos", &UIShadow::ShadowPos>(state);
     Overloaded<"SetColor", "UC.UI_.UIShadow.SetColor", MethodForm<static_cast<Floats<UIShadow>>(&UIShadow::SetColor)>,
                MethodForm<static_cast<Text<UIShadow>>(&UIShadow::SetColor)>>(state);
+    Custom<"ModifyMesh", &ModifyMeshBody<UIShadow>>(state);
     state.EndClass();
 
     state.BeginClass<UITextBestSize, KilnEngine::MonoBehaviour>("UITextBestSize");

@@ -4,6 +4,8 @@
 
 #include "BindingTestSupport.h"
 
+#include "ui/effects/UIOutline.h"
+#include "ui/effects/UIShadow.h"
 #include "ui/emoji/EmojiManager.h"
 #include "ui/emoji/EmojiOutputText.h"
 #include "ui/hyperlink/TextHyperlink.h"
@@ -18,7 +20,9 @@
 #include "kiln/engine/assets/Texture2D.h"
 #include "kiln/engine/ui/Canvas.h"
 #include "kiln/engine/ui/CanvasUpdateRegistry.h"
+#include "kiln/engine/ui/RawImage.h"
 #include "kiln/engine/ui/RectTransform.h"
+#include "kiln/engine/ui/VertexHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +178,42 @@ TEST_F(UIComponentsBindingTest, AScriptShowsALinkAndAnEmojiTextAndHearsAClick) {
     EXPECT_NE(Run("Emoji.EmojiManager.SetEmojiData({{key = '%002', x = 'no', y = 0, size = 1}})"), "")
         << "a bad record is a Lua error";
     EXPECT_EQ(Result("return UC.UI_.UIOutline.Quality.Hight ~= nil"), "true");
+}
+
+TEST_F(UIComponentsBindingTest, GradientOnFirstUseMeshHooksAndTheEmojiMaterial) {
+    EXPECT_EQ(Result("return rawget(_G, 'UIGradient') == nil and package.preload['UIGradient'] ~= nil"), "true")
+        << "a preload entry, not registered at start";
+    ASSERT_EQ(Run("require 'UIGradient'"), "");
+    EXPECT_EQ(Result("return type(UIGradient.SetColor1)"), "function");
+
+    // ModifyMesh over a helper the script made: the shadow doubles its vertices.
+    Ref<SceneObject> graphic = Rect("Shadowed");
+    graphic->AddComponent<UI::RawImage>();
+    Ref<UC::UI_::UIShadow> shadow = graphic->AddComponent<UC::UI_::UIShadow>();
+    Ref<UC::UI_::UIOutline> outline = graphic->AddComponent<UC::UI_::UIOutline>();
+    SetGlobal("shadow", shadow);
+    SetGlobal("outline", outline);
+    auto helper = std::make_shared<UI::VertexHelper>();
+    helper->AddVert(Vector3(0, 0, 0), Color32(255, 255, 255, 255), Vector4());
+    helper->AddVert(Vector3(1, 0, 0), Color32(255, 255, 255, 255), Vector4());
+    helper->AddVert(Vector3(1, 1, 0), Color32(255, 255, 255, 255), Vector4());
+    helper->AddTriangle(0, 1, 2);
+    LuaInterface::LuaPush(L, helper);
+    lua_setglobal(L, "helper");
+    ASSERT_EQ(Run("shadow:ModifyMesh(helper); outline:ModifyMesh(helper)"), "");
+    EXPECT_EQ(helper->currentIndexCount(), 6);
+    EXPECT_EQ(Result("local made = KilnEngine.UI.VertexHelper.New(); shadow:ModifyMesh(made); "
+                     "return made.currentVertCount"),
+              "0");
+    EXPECT_NE(Run("shadow:ModifyMesh(42)"), "") << "anything but a helper is a Lua error";
+
+    Ref<Emoji::EmojiOutputText> emoji = Rect("Emoji")->AddComponent<Emoji::EmojiOutputText>();
+    SetGlobal("emoji", emoji);
+    Ref<Material> material = Object::Create<Material>(std::string("UI/Emoji"));
+    SetGlobal("emojiMaterial", material);
+    ASSERT_EQ(Run("emoji.material = emojiMaterial"), "");
+    EXPECT_EQ(emoji->material().Get(), material.Get());
+    EXPECT_EQ(Result("return emoji.material == emojiMaterial"), "true");
 }
 
 } // namespace

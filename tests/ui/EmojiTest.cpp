@@ -103,6 +103,9 @@ TEST_F(EmojiTest, EmojiTextAndIndexTable) {
         {"%004 %001", "%004 %%", {4}},                                          // a key above the size
         {"<b>bold</b>%002", nullptr, {4}},                                      // other tags
         {"%\xD9\xA1\xD9\xA2\xD9\xA3", "%\xD9\xA1\xD9\xA2\xD9\xA3", {}},         // Arabic-Indic digits
+        {"x < y %001", "x < y %%", {3}},                                        // a '<' opening no tag draws
+        {"<a href=%001>x</a>%002", "<a href=%%>x</a>%%", {1}},                  // a code inside markup is markup
+        {"\xE4\xBD\xA0<b>%001</b>", nullptr, {1}},                              // CJK before a tag
     };
     EmojiManager::AddOneEmojiData("%004", 0, 0, 1);  // keys %001, %002, %004: size 3
     for (const Case& c : cases) {

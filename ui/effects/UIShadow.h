@@ -3,6 +3,8 @@
 // first and the untouched mesh after it. The shadow's alpha is the colour's
 // times each vertex's own, and its uv3 is cleared so an outline shader on
 // the same graphic draws no outline around it. The setters only store.
+// The copy shares the graphic's triangle list, so the mesh holds its
+// corners twice (not the six a quad's triangle stream would).
 
 #include "kiln/engine/math/Color.h"
 #include "kiln/engine/math/Vector2.h"
@@ -10,6 +12,7 @@
 #include "kiln/engine/ui/UIVertex.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +34,7 @@ public:
 
 private:
     std::vector<KilnEngine::UIVertex> m_VetexList;
+    std::vector<int32_t> m_Indices;
 };
 
 } // namespace UC::UI_

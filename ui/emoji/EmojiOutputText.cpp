@@ -9,9 +9,10 @@
 
 #include "kiln/engine/ui/RectTransform.h"
 #include "kiln/engine/ui/VertexHelper.h"
-#include "kiln/engine/ui/text/RichTextTag.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 using namespace KilnEngine;
 using UC::TextRegex::Regex16;
@@ -75,6 +76,22 @@ void EmojiOutputText::BuildEmojiText() {
     size_t walkUnits = 0, walkBytes = 0;
     const auto byteOf = [&](size_t unit) {
         while (walkUnits < unit && walkBytes < utf8.size()) {
+            // An ASCII byte is one unit whatever surrounds it: chat text is
+            // mostly such runs, taken eight bytes at a time.
+            if (unit - walkUnits >= 8 && utf8.size() - walkBytes >= 8) {
+                uint64_t word;
+                std::memcpy(&word, utf8.data() + walkBytes, 8);
+                if ((word & 0x8080808080808080ull) == 0) {
+                    walkBytes += 8;
+                    walkUnits += 8;
+                    continue;
+                }
+            }
+            if (static_cast<unsigned char>(utf8[walkBytes]) < 0x80) {
+                ++walkBytes;
+                ++walkUnits;
+                continue;
+            }
             const char32_t cp = System::Text::DecodeUtf8(utf8, walkBytes);
             walkUnits += System::Text::Utf16UnitCount(cp);
         }
@@ -116,20 +133,33 @@ void EmojiOutputText::BuildHelpDict() {
     // feeds draw nothing.
     size_t next = 0;
     int glyph = 0;
-    TextDetail::RichTextTag tag;
     const std::u16string_view units(m_EmojiUnits);
-    for (size_t i = 0; i < units.size() && next < m_Shrunk.size();) {
+    const size_t size = units.size();
+    for (size_t i = 0; i < size && next < m_Shrunk.size();) {
         if (i == m_Shrunk[next].first) {
             dict.emplace_back(glyph, m_Shrunk[next].second);
             ++next;
         }
-        const char16_t c = units[i];
-        if (c == u'<' && TextDetail::RichTextTag::Parse(units.substr(i), tag)) {
-            i += tag.length;
-            continue;
+        // Up to the next emoji or '<', every unit but a space, tab or line feed draws.
+        const size_t stop = next < m_Shrunk.size() ? std::min(size, m_Shrunk[next].first) : size;
+        size_t end = i;
+        int drawn = 0;
+        for (; end < stop && units[end] != u'<'; ++end) {
+            const char16_t c = units[end];
+            drawn += static_cast<int>(c != u' ' && c != u'\t' && c != u'\n');
         }
-        if (c != u' ' && c != u'\t' && c != u'\n') ++glyph;
-        ++i;
+        glyph += drawn;
+        i = end;
+        if (i >= stop) continue;
+        // A '<': markup draws nothing, a '<' that opens no tag draws itself.
+        if (const size_t tag = m_TagLengths.At(units.substr(i))) {
+            i += tag;
+            // Placeholders inside the tag are markup too: no emoji for them.
+            while (next < m_Shrunk.size() && m_Shrunk[next].first < i) ++next;
+        } else {
+            ++glyph;
+            ++i;
+        }
     }
 }
 

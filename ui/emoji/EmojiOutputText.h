@@ -13,6 +13,7 @@
 // When enabled or started, spaces of the text become no-break spaces.
 
 #include "ui/emoji/EmojiData.h"
+#include "ui/text/RichTagLengths.h"
 
 #include "kiln/engine/ui/Text.h"
 #include "kiln/engine/ui/UIVertex.h"
@@ -73,6 +74,7 @@ private:
     std::u16string m_EmojiUnits;
     // Each shrunk code that is a key: (its index in the drawn text, cell).
     std::vector<std::pair<size_t, EmojiData>> m_Shrunk;
+    UC::TextUnits::RichTagLengths m_TagLengths;
 };
 
 } // namespace Emoji

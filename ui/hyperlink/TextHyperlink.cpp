@@ -156,22 +156,28 @@ void TextHyperlink::BuildCharIndexMap(size_t streamSize) {
     }
     const bool rich = supportRichText();
     int d = 0;
-    bool inTag = false;
-    for (size_t i = 0; i < length; ++i) {
-        const char16_t c = units[i];
-        if (inTag) {
-            if (c == GreaterThan) {
-                inTag = false;
-                d -= 2;
-            } else {
-                d -= 1;
-            }
-        } else if (c == LesserThan && rich) {
-            inTag = true;
-        } else if (IsInvisible(c)) {
-            d -= 1;
+    int* map = _charIndexMap.data();
+    size_t i = 0;
+    // Runs rather than a state per unit: inside a tag every unit maps to
+    // the same glyph, so only the runs between tags carry a count.
+    while (i < length) {
+        // Outside markup: each drawn unit is its glyph, each space one less.
+        for (; i < length; ++i) {
+            const char16_t c = units[i];
+            if (rich && c == LesserThan) break;
+            d -= static_cast<int>(IsInvisible(c));
+            map[i] = std::max(0, static_cast<int>(i) + d);
         }
-        _charIndexMap[i] = std::max(0, static_cast<int>(i) + d);
+        if (i >= length) break;
+        // A tag: its units up to '>' name the glyph after it, '>' the one before.
+        const int next = static_cast<int>(i) + d;
+        const size_t open = i;
+        for (; i < length && (i == open || units[i] != GreaterThan); ++i) map[i] = std::max(0, next);
+        if (i < length) {
+            map[i] = std::max(0, next - 1);
+            d = next - 1 - static_cast<int>(i);
+            ++i;
+        }
     }
 }
 

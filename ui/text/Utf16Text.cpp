@@ -23,6 +23,16 @@ void ToUtf16(std::string_view utf8, std::u16string& out) {
 void ToUtf8(std::u16string_view units, std::string& out) {
     out.clear();
     for (size_t i = 0; i < units.size(); ++i) {
+        // A run of ASCII goes over in one write.
+        size_t end = i;
+        while (end < units.size() && units[end] < 0x80) ++end;
+        if (end > i) {
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            for (size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(units[k]);
+            i = end - 1;
+            continue;
+        }
         char32_t cp = units[i];
         if ((cp & 0xFC00) == 0xD800 && i + 1 < units.size() && (units[i + 1] & 0xFC00) == 0xDC00) {
             cp = kFirstAstral + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);

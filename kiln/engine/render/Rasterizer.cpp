@@ -46,13 +46,19 @@ int Wrap(int i, int size, bool repeat) {
     return i < 0 ? 0 : (i >= size ? size - 1 : i);
 }
 
-void Fetch(const RasterState& s, int x, int y, float out[4]) {
-    const uint8_t* p = s.texels + (static_cast<size_t>(y) * static_cast<size_t>(s.textureWidth) + static_cast<size_t>(x)) * 4;
+void Fetch(const RasterTexture& t, int x, int y, float out[4]) {
+    const uint8_t* p = t.texels + (static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4;
     out[0] = p[0];
     out[1] = p[1];
     out[2] = p[2];
     out[3] = p[3];
 }
+
+RasterTexture MainTexture(const RasterState& s) {
+    return RasterTexture{s.texels, s.textureWidth, s.textureHeight, s.bilinear, s.repeatU, s.repeatV};
+}
+
+void Fetch(const RasterState& s, int x, int y, float out[4]) { Fetch(MainTexture(s), x, y, out); }
 
 // floor(v) as an int for |v| < 2^30 (the same value std::floor gives).
 int FloorInt(float v) {
@@ -61,18 +67,18 @@ int FloorInt(float v) {
 }
 
 // The texel colour at (u, v), 0..255 per channel.
-void Sample(const RasterState& s, float u, float v, float out[4]) {
-    if (!s.texels) {
+void Sample(const RasterTexture& s, float u, float v, float out[4]) {
+    if (!s.texels || s.width <= 0 || s.height <= 0) {
         out[0] = out[1] = out[2] = out[3] = kByte;
         return;
     }
-    const float x = u * static_cast<float>(s.textureWidth), y = v * static_cast<float>(s.textureHeight);
+    const float x = u * static_cast<float>(s.width), y = v * static_cast<float>(s.height);
     constexpr float kIntRange = 1 << 30;
     const bool small = std::fabs(x) < kIntRange && std::fabs(y) < kIntRange;
     if (!s.bilinear) {
         const int ix = small ? FloorInt(x) : static_cast<int>(std::floor(x));
         const int iy = small ? FloorInt(y) : static_cast<int>(std::floor(y));
-        Fetch(s, Wrap(ix, s.textureWidth, s.repeatU), Wrap(iy, s.textureHeight, s.repeatV), out);
+        Fetch(s, Wrap(ix, s.width, s.repeatU), Wrap(iy, s.height, s.repeatV), out);
         return;
     }
     const float fx = x - 0.5f, fy = y - 0.5f;
@@ -80,14 +86,14 @@ void Sample(const RasterState& s, float u, float v, float out[4]) {
     const float by = small ? static_cast<float>(FloorInt(fy)) : std::floor(fy);
     const float tx = fx - bx, ty = fy - by;
     const int ix = static_cast<int>(bx), iy = static_cast<int>(by);
-    const int x0 = Wrap(ix, s.textureWidth, s.repeatU);
-    const int y0 = Wrap(iy, s.textureHeight, s.repeatV);
+    const int x0 = Wrap(ix, s.width, s.repeatU);
+    const int y0 = Wrap(iy, s.height, s.repeatV);
     // On a texel centre the blend below gives that texel exactly.
     if (tx == 0.0f && ty == 0.0f) {
         Fetch(s, x0, y0, out);
         return;
     }
-    const int x1 = Wrap(ix + 1, s.textureWidth, s.repeatU), y1 = Wrap(iy + 1, s.textureHeight, s.repeatV);
+    const int x1 = Wrap(ix + 1, s.width, s.repeatU), y1 = Wrap(iy + 1, s.height, s.repeatV);
     float c00[4], c10[4], c01[4], c11[4];
     Fetch(s, x0, y0, c00);
     Fetch(s, x1, y0, c10);
@@ -98,6 +104,14 @@ void Sample(const RasterState& s, float u, float v, float out[4]) {
         const float top = c01[i] + (c11[i] - c01[i]) * tx;
         out[i] = bottom + (top - bottom) * ty;
     }
+}
+
+void Sample(const RasterState& s, float u, float v, float out[4]) {
+    if (!s.texels) {
+        out[0] = out[1] = out[2] = out[3] = kByte;
+        return;
+    }
+    Sample(MainTexture(s), u, v, out);
 }
 
 bool StencilPasses(const RasterState& s, uint8_t value) {
@@ -269,13 +283,21 @@ bool Rasterizer::DrawTriangle(const RasterTarget& target, const RasterState& sta
                 pa = plane(&RasterVertex::a), pu = plane(&RasterVertex::u), pv = plane(&RasterVertex::v),
                 pcx = plane(&RasterVertex::cx), pcy = plane(&RasterVertex::cy);
     const Plane pw = setup.Make(iw[0], iw[1], iw[2]);
+    const int varyingCount = state.fragment ? std::clamp(state.varyingCount, 0, MaxVaryings) : 0;
+    Plane pvary[MaxVaryings];
+    for (int k = 0; k < varyingCount; ++k)
+        pvary[k] = setup.Make(v[0]->varyings[k] * iw[0], v[1]->varyings[k] * iw[1], v[2]->varyings[k] * iw[2]);
+    float varyings[MaxVaryings] = {};
+    Fragment fragment;
+    fragment.state = &state;
+    fragment.varyings = varyings;
 
     const bool stencil = state.stencil && target.stencil;
     // The common UI case: flat to the view, no clip, stencil or grey, source
     // over into every channel. It shades each pixel as the general loop
     // below does, only with what is constant over the triangle worked out
     // once, so both give the same bytes.
-    const bool simple = !perspective && !state.clip && !stencil && !state.grayscale && state.colorMask == 15 &&
+    const bool simple = !state.fragment && !perspective && !state.clip && !stencil && !state.grayscale && state.colorMask == 15 &&
                         state.blend == BlendMode::Alpha;
     const auto flat = [](const Plane& p) { return p.a == 0.0f && p.b == 0.0f; };
     const bool flatColor = flat(pr) && flat(pg) && flat(pb) && flat(pa);
@@ -354,16 +376,44 @@ bool Rasterizer::DrawTriangle(const RasterTarget& target, const RasterState& sta
                     coverage *= std::min(1.0f, std::min(cy - state.clipMinY, state.clipMaxY - cy) / state.softnessY);
             }
             if (stencil && !StencilPasses(state, stencilLine[px])) continue;
-            float texel[4];
-            Sample(state, pu.At(xc, yc) * w, pv.At(xc, yc) * w, texel);
-            float color[4] = {pr.At(xc, yc) * w * texel[0] / kByte, pg.At(xc, yc) * w * texel[1] / kByte,
-                              pb.At(xc, yc) * w * texel[2] / kByte, pa.At(xc, yc) * w * texel[3] / kByte * coverage};
+            float color[4];
+            if (state.fragment) {
+                fragment.color[0] = pr.At(xc, yc) * w;
+                fragment.color[1] = pg.At(xc, yc) * w;
+                fragment.color[2] = pb.At(xc, yc) * w;
+                fragment.color[3] = pa.At(xc, yc) * w;
+                fragment.u = pu.At(xc, yc) * w;
+                fragment.v = pv.At(xc, yc) * w;
+                for (int k = 0; k < varyingCount; ++k) varyings[k] = pvary[k].At(xc, yc) * w;
+                state.fragment(fragment, color);
+                color[3] *= coverage;
+            } else {
+                float texel[4];
+                Sample(state, pu.At(xc, yc) * w, pv.At(xc, yc) * w, texel);
+                color[0] = pr.At(xc, yc) * w * texel[0] / kByte;
+                color[1] = pg.At(xc, yc) * w * texel[1] / kByte;
+                color[2] = pb.At(xc, yc) * w * texel[2] / kByte;
+                color[3] = pa.At(xc, yc) * w * texel[3] / kByte * coverage;
+            }
             if (state.grayscale) color[0] = color[1] = color[2] = kLumaR * color[0] + kLumaG * color[1] + kLumaB * color[2];
             if (stencil) stencilLine[px] = StencilAfter(state, stencilLine[px]);
             if (state.colorMask != 0) Blend(state, color, line + static_cast<size_t>(px) * 4);
         }
     }
     return true;
+}
+
+void Rasterizer::SampleTexture(const RasterTexture& texture, float u, float v, float out[4]) {
+    Sample(texture, u, v, out);
+    for (int i = 0; i < 4; ++i) out[i] /= kByte;
+}
+
+void Fragment::SampleMain(float su, float sv, float out[4]) const {
+    Rasterizer::SampleTexture(MainTexture(*state), su, sv, out);
+}
+
+void Fragment::SampleExtra(float su, float sv, float out[4]) const {
+    Rasterizer::SampleTexture(state->extraTexture, su, sv, out);
 }
 
 void Rasterizer::Clear(const RasterTarget& target, const uint8_t rgba[4], bool color, bool stencil) {

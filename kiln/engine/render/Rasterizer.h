@@ -12,11 +12,14 @@
 //   clamping per axis; the texel times the vertex colour is the colour;
 // - optional clip rect (in the clip space the vertices carry) with a soft
 //   edge, stencil test and write, colour write mask;
-// - blending: source over (straight alpha), additive or opaque.
+// - blending: source over (straight alpha), additive or opaque;
+// - optional fragment function (FragmentShader.h) in place of texel times
+//   colour, with up to MaxVaryings extra attributes interpolated for it.
 // Triangles with a non-finite coordinate, or one beyond GuardBand pixels,
 // are dropped whole. Everything is integer or single float in a fixed
 // order, so a frame comes out bit-identical every time.
 
+#include "kiln/engine/render/FragmentShader.h"
 #include "kiln/engine/render/StencilState.h"
 
 #include <cstdint>
@@ -34,6 +37,8 @@ struct RasterTarget {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+inline constexpr int MaxVaryings = 16;
+
 struct RasterVertex {
     // Pixels, y up; w: the clip w (1 for screen-space drawing).
     float x = 0, y = 0, w = 1;
@@ -41,6 +46,8 @@ struct RasterVertex {
     float u = 0, v = 0;
     // Where the vertex lies in the clip rect's space.
     float cx = 0, cy = 0;
+    // Read only when the state has a fragment function (varyingCount of them).
+    float varyings[MaxVaryings] = {};
 };
 
 struct RasterState {
@@ -66,6 +73,13 @@ struct RasterState {
     uint8_t colorMask = 15;
     BlendMode blend = BlendMode::Alpha;
     bool grayscale = false;
+
+    // Null: texel times vertex colour.
+    FragmentShader fragment = nullptr;
+    int varyingCount = 0;
+    RasterTexture extraTexture;
+    // The shader variant's switches (bit per keyword, as the rule lists them).
+    uint32_t variant = 0;
 };
 
 class Rasterizer {
@@ -75,6 +89,8 @@ public:
     // False when the triangle was dropped (see above).
     static bool DrawTriangle(const RasterTarget& target, const RasterState& state, const RasterVertex& a,
                              const RasterVertex& b, const RasterVertex& c);
+    // The texture's colour at (u, v), 0..1 per channel (white when null).
+    static void SampleTexture(const RasterTexture& texture, float u, float v, float out[4]);
     // Every pixel (of the viewport) to the colour; the stencil to 0.
     static void Clear(const RasterTarget& target, const uint8_t rgba[4], bool color, bool stencil);
 };

@@ -18,6 +18,7 @@
 #include "kiln/engine/render/SortingGroup.h"
 #include "kiln/engine/render/SortingLayer.h"
 #include "kiln/engine/render/SpriteRenderer.h"
+#include "kiln/engine/render/UIShaders.h"
 #include "kiln/engine/ui/Canvas.h"
 #include "kiln/engine/ui/CanvasGroup.h"
 #include "kiln/engine/ui/CanvasRenderer.h"
@@ -124,12 +125,22 @@ struct ViewState {
     std::set<std::string, std::less<>> warned;
 };
 
+void BuiltInRules(std::map<std::string, ShaderRule, std::less<>>& rules) {
+    rules.clear();
+    for (const char* name : {Shader::UIDefault, Shader::UIDefaultFont, Shader::SpritesDefault})
+        rules.emplace(name, ShaderRule{});
+    rules.emplace("UI/ImageGrayable", ShaderRule{BlendMode::Alpha, true, nullptr, {}, {}});
+    rules.emplace(UIShaders::OutlineName,
+                  ShaderRule{BlendMode::Alpha, false, &UIShaders::Outline, {},
+                             {UIShaders::OutlineKeywords[0], UIShaders::OutlineKeywords[1]}});
+    rules.emplace(UIShaders::EmojiName,
+                  ShaderRule{BlendMode::Alpha, false, &UIShaders::Emoji, UIShaders::EmojiTextureProperty, {}});
+}
+
 ViewState& State() {
     static auto* s_State = [] {
         auto* state = new ViewState();
-        for (const char* name : {Shader::UIDefault, Shader::UIDefaultFont, Shader::SpritesDefault})
-            state->rules.emplace(name, ShaderRule{});
-        state->rules.emplace("UI/ImageGrayable", ShaderRule{BlendMode::Alpha, true});
+        BuiltInRules(state->rules);
         return state;
     }();
     return *s_State;
@@ -234,8 +245,26 @@ RasterState StateFor(ViewState& view, const Material* material, const Texture2D*
             Debug::LogWarning("ScreenView> shader '" + shader + "' has no drawing rule here; it draws as " +
                               std::string(Shader::UIDefault));
     } else {
-        raster.blend = rule->second.blend;
-        raster.grayscale = rule->second.grayscale;
+        const ShaderRule& found = rule->second;
+        raster.blend = found.blend;
+        raster.grayscale = found.grayscale;
+        if (found.fragment) {
+            raster.fragment = found.fragment;
+            raster.varyingCount = UIVaryingCount;
+            for (size_t k = 0; k < found.keywords.size() && k < 32; ++k)
+                if (material->IsKeywordEnabled(found.keywords[k])) raster.variant |= 1u << k;
+            if (!found.extraTexture.empty()) {
+                // The material holds the texture for the draw.
+                if (const Texture2D* extra = material->GetTexture(found.extraTexture).TryGet()) {
+                    raster.extraTexture.texels = extra->pixelData().data();
+                    raster.extraTexture.width = extra->width();
+                    raster.extraTexture.height = extra->height();
+                    raster.extraTexture.bilinear = extra->filterMode() != FilterMode::Point;
+                    raster.extraTexture.repeatU = raster.extraTexture.repeatV =
+                        extra->wrapMode() == TextureWrapMode::Repeat;
+                }
+            }
+        }
     }
     if (material->HasProperty("_StencilComp")) {
         raster.stencil = true;
@@ -265,6 +294,32 @@ void DrawTriangles(const RasterTarget& target, const RasterState& raster, const 
     }
 }
 
+// uv1-uv3, tangent and normal of vertex i as varyings; the directions in
+// the root canvas's space.
+void ExtraChannels(const CanvasRenderer::DrawMesh& mesh, size_t i, const Matrix4x4& toCanvas, RasterVertex& v) {
+    using Streams = UIMeshStreams;
+    const Vector4& uv1 = Streams::At(mesh.uv1, i, Streams::kDefaultUV);
+    const Vector4& uv2 = Streams::At(mesh.uv2, i, Streams::kDefaultUV);
+    const Vector4& uv3 = Streams::At(mesh.uv3, i, Streams::kDefaultUV);
+    const Vector4& tangent = Streams::At(mesh.tangents, i, Streams::kDefaultTangent);
+    const Vector3 turned = toCanvas.MultiplyVector(Vector3(tangent.x, tangent.y, tangent.z));
+    const Vector3 normal = toCanvas.MultiplyVector(Streams::At(mesh.normals, i, Streams::kDefaultNormal));
+    float* out = v.varyings;
+    out[Uv1X] = uv1.x;
+    out[Uv1Y] = uv1.y;
+    out[Uv2X] = uv2.x;
+    out[Uv2Y] = uv2.y;
+    out[Uv3X] = uv3.x;
+    out[Uv3Y] = uv3.y;
+    out[TangentX] = turned.x;
+    out[TangentY] = turned.y;
+    out[TangentZ] = turned.z;
+    out[TangentW] = tangent.w;
+    out[NormalX] = normal.x;
+    out[NormalY] = normal.y;
+    out[NormalZ] = normal.z;
+}
+
 void DrawBatch(ViewState& view, const RasterTarget& target, const Projector& projector, const Batch& batch) {
     const Transform* rootSpace = batch.root->Owner() ? batch.root->Owner()->RawTransform() : nullptr;
     const Matrix4x4 toRoot = rootSpace ? rootSpace->worldToLocalMatrix() : Matrix4x4::identity();
@@ -289,6 +344,7 @@ void DrawBatch(ViewState& view, const RasterTarget& target, const Projector& pro
         const Color tint = renderer.GetColor() * MaterialTint(material.TryGet());
         const float alpha = tint.a * CanvasGroup::CombinedAlpha(renderer.Owner());
         const Matrix4x4 toWorld = renderer.Owner()->RawTransform()->localToWorldMatrix();
+        const Matrix4x4 toCanvas = toRoot * toWorld;
         view.verts.resize(mesh.positions.size());
         for (size_t i = 0; i < mesh.positions.size(); ++i) {
             const Vector3 world = toWorld.MultiplyPoint3x4(mesh.positions[i]);
@@ -305,6 +361,7 @@ void DrawBatch(ViewState& view, const RasterTarget& target, const Projector& pro
             const Vector3 local = toRoot.MultiplyPoint3x4(world);
             v.cx = local.x;
             v.cy = local.y;
+            if (raster.fragment) ExtraChannels(mesh, i, toCanvas, v);
             view.verts[i] = v;
         }
         DrawTriangles(target, raster, view.verts, mesh.indices);
@@ -541,10 +598,7 @@ void ScreenView::ResetForTests() {
     view.batchCount = 0;
     view.renderers.clear();
     view.warned.clear();
-    view.rules.clear();
-    for (const char* name : {Shader::UIDefault, Shader::UIDefaultFont, Shader::SpritesDefault})
-        view.rules.emplace(name, ShaderRule{});
-    view.rules.emplace("UI/ImageGrayable", ShaderRule{BlendMode::Alpha, true});
+    BuiltInRules(view.rules);
 }
 
 } // namespace KilnEngine::Rendering

@@ -19,7 +19,12 @@
 // Materials draw by the rule registered for their shader's name
 // (RegisterShader): "UI/Default", "UI/Default Font", "Sprites/Default" blend
 // texture times vertex colour over the target, "UI/ImageGrayable" the same
-// in grey; an unknown name draws as "UI/Default", logged once per name.
+// in grey; "UI/Outline" and "UI/Emoji" through their fragment functions
+// (UIShaders.h); an unknown name draws as "UI/Default", logged once per name.
+// A rule with a fragment function gets a UI mesh's extra channels (uv1-uv3,
+// tangent, normal; the directions turned into the root canvas's space, as a
+// canvas batch holds them) as varyings, the texture named by
+// extraTexture, and a variant bit for each of its keywords the material has on.
 // Stencil and colour-mask properties of masks apply (StencilState.h).
 // Camera::Render draws one camera this way (without the overlay canvases).
 //
@@ -31,6 +36,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace KilnEngine {
 class Camera;
@@ -41,6 +47,9 @@ namespace KilnEngine::Rendering {
 struct ShaderRule {
     BlendMode blend = BlendMode::Alpha;
     bool grayscale = false;
+    FragmentShader fragment = nullptr;
+    std::string extraTexture;
+    std::vector<std::string> keywords;
 };
 
 class ScreenView {
