@@ -35,6 +35,18 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"UC.Com", &Bindings::BindUCCom},
         {"Quillon.BrennSDK.Services", &Bindings::BindQuillonServices},
         {"Marlo", &Bindings::BindMarlo},
+        {"KilnEngine.Events", &Bindings::BindUCRelayEvents},
+        {"UC.Dragable", &Bindings::BindUCDragable},
+        {"UC.Collisionable", &Bindings::BindUCCollisionable},
+        {"UC.Button_", &Bindings::BindUCButton},
+        {"UC", &Bindings::BindUCWidgets},
+        {"UC.Clickable", &Bindings::BindUCClickable},
+        {"UC.Click", &Bindings::BindUCClick},
+        {"UC.Dropable", &Bindings::BindUCDropable},
+        {"Hero", &Bindings::BindHero},
+        {"UC.Slider_", &Bindings::BindUCSlider},
+        {"UC.InputField_", &Bindings::BindUCInputField},
+        {"UC.Sound", &Bindings::BindUCSound},
     };
     return s_Modules;
 }

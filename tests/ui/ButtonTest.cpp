@@ -155,7 +155,7 @@ protected:
         button->onClick().AddListener(UI::Button::ButtonClickedEvent::Listener([this] { log.Add("click"); }));
     }
     void ListenLong() {
-        button->onLongPress()->AddListener(UI::Button::ButtonClickedEvent::Listener([this] { log.Add("long"); }));
+        button->onLongPress()->AddListener(UC::LongPressButton::LongPressEvent::Listener([this] { log.Add("long"); }));
     }
     Ref<UC::LongPressButton> button;
 };

@@ -2,9 +2,11 @@
 // UC.LongPressButton: a button that raises onLongPress once the primary
 // pointer has been held on it for LongPressDuration seconds of real time
 // (checked each frame, so the first frame at or after it), clears its look
-// at once and swallows the click of that press. Leaving the button cancels a
+// at once and swallows the click of that press. onLongPress is a plain
+// event without arguments, the type scripts know. Leaving the button cancels a
 // pending long press. Without listeners the click is swallowed all the same.
 
+#include "kiln/engine/events/KilnEvent.h"
 #include "kiln/engine/ui/Button.h"
 
 #include <memory>
@@ -13,18 +15,19 @@ namespace UC {
 
 class LongPressButton : public KilnEngine::UI::Button {
 public:
+    using LongPressEvent = KilnEngine::Events::KilnEvent<>;
     static constexpr const char* TypeName = "UC.LongPressButton";
 
     LongPressButton() = default;
     LongPressButton(const LongPressButton& other)
         : Button(other),
           LongPressDuration(other.LongPressDuration),
-          _onLongPress(std::make_shared<ButtonClickedEvent>(*other._onLongPress)) {}
+          _onLongPress(std::make_shared<LongPressEvent>(*other._onLongPress)) {}
 
     float LongPressDuration = 0.9f;
 
-    const std::shared_ptr<ButtonClickedEvent>& onLongPress() const noexcept { return _onLongPress; }
-    void set_onLongPress(std::shared_ptr<ButtonClickedEvent> value) { _onLongPress = std::move(value); }
+    const std::shared_ptr<LongPressEvent>& onLongPress() const noexcept { return _onLongPress; }
+    void set_onLongPress(std::shared_ptr<LongPressEvent> value) { _onLongPress = std::move(value); }
 
     void Update() override;
     void OnPointerDown(KilnEngine::EventSystems::PointerEventData& eventData) override;
@@ -35,7 +38,7 @@ public:
 
 private:
     bool _handled = false;
-    std::shared_ptr<ButtonClickedEvent> _onLongPress = std::make_shared<ButtonClickedEvent>();
+    std::shared_ptr<LongPressEvent> _onLongPress = std::make_shared<LongPressEvent>();
     bool _pressed = false;
     float _pressedTime = 0.0f;
 };
