@@ -109,6 +109,33 @@ TEST_F(InputWidgetTest, SilentGroupSwitchShowsOffStatesAndRaisesNothing) {
     EXPECT_EQ(log.Joined(), "");
 }
 
+TEST_F(InputWidgetTest, ACopyShowsItsOwnStateAndOutlivesTheOriginal) {
+    Ref<UC::SimpleToggle> original = MakeToggle("o", {200, 600}, nullptr);
+    Ref<UC::SimpleToggle> copy = Object::Instantiate(original->gameObject())->GetComponent<UC::SimpleToggle>();
+    copy->ActiveState = Make("copyOn");
+    copy->DeActiveState = Make("copyOff");
+    original->set_isOn(false);
+    Object::DestroyImmediate(original->gameObject());
+    copy->set_isOn(true);
+    EXPECT_TRUE(copy->ActiveState->activeSelf());
+    copy->set_isOn(false);
+    EXPECT_FALSE(copy->ActiveState->activeSelf());
+    EXPECT_TRUE(copy->DeActiveState->activeSelf());
+}
+
+TEST_F(InputWidgetTest, AFieldThatOutlivesItsLimitTakesEverything) {
+    Ref<SceneObject> object = Target("field", {375, 667}, {400, 60});
+    Ref<UI::Text> label = MakeRect("label", object, {380, 50})->AddComponent<UI::Text>();
+    Ref<UI::InputField> field = object->AddComponent<UI::InputField>();
+    field->set_textComponent(label);
+    Ref<InputLengthLimit> limit = object->AddComponent<InputLengthLimit>();
+    frames.Step();
+    ASSERT_FALSE(field->onValidateInput().IsNull());
+    EXPECT_EQ(field->onValidateInput()(std::string(14, 'a'), 14, u'a'), u'\0');
+    Object::DestroyImmediate(limit);
+    EXPECT_EQ(field->onValidateInput()(std::string(14, 'a'), 14, u'a'), u'a');
+}
+
 TEST_F(InputWidgetTest, TintGoesTowardThePressedColourAndIsRestoredOnQuickRelease) {
     Ref<UC::SimpleToggle> toggle = MakeToggle("t", {375, 667}, nullptr, [](UC::SimpleToggle& t) {
         t._colorTint = true;

@@ -40,8 +40,11 @@ void InputLengthLimit::Awake() {
 
 void InputLengthLimit::Start() {
     if (!m_inputField) return;
+    // The field may outlive the limit: then nothing is refused any more.
     m_inputField->set_onValidateInput(UI::InputField::OnValidateInput(
-        [this](std::string text, int index, char16_t added) { return Validate(text, index, added); }));
+        [self = Ref<InputLengthLimit>(this)](std::string text, int index, char16_t added) {
+            return self ? self->Validate(text, index, added) : added;
+        }));
 }
 
 } // namespace UC::InputField_

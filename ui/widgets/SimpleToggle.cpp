@@ -18,10 +18,25 @@ void SimpleToggle::OnStateChanged(bool isOn) {
     if (BindedObj) BindedObj->SetActive(isOn);
 }
 
+SimpleToggle::SimpleToggle(const SimpleToggle& other)
+    : Toggle(other),
+      ActiveState(other.ActiveState),
+      DeActiveState(other.DeActiveState),
+      BindedObj(other.BindedObj),
+      _colorTint(other._colorTint),
+      _color(other._color),
+      _tweenGraphic(other._tweenGraphic),
+      _srcColor(other._srcColor) {
+    if (!other.m_StateListener.IsNull()) onValueChanged().RemoveListener(other.m_StateListener);
+}
+
 void SimpleToggle::Awake() {
     Toggle::Awake();
     OnStateChanged(isOn());
-    onValueChanged().AddListener(UI::Toggle::ToggleEvent::Listener([this](bool on) { OnStateChanged(on); }));
+    m_StateListener = UI::Toggle::ToggleEvent::Listener([self = Ref<SimpleToggle>(this)](bool on) {
+        if (self) self->OnStateChanged(on);
+    });
+    onValueChanged().AddListener(m_StateListener);
     if (_tweenGraphic && _colorTint) _srcColor = _tweenGraphic->color();
 }
 

@@ -24,6 +24,11 @@ public:
     static constexpr const char* TypeName = "UC.SimpleToggle";
     static constexpr float kTintSeconds = 0.1f;
 
+    SimpleToggle() = default;
+    // The copied value-changed event holds the original's state listener:
+    // the copy drops it and adds its own when it wakes.
+    SimpleToggle(const SimpleToggle& other);
+
     KilnEngine::Ref<KilnEngine::SceneObject> ActiveState;
     KilnEngine::Ref<KilnEngine::SceneObject> DeActiveState;
     KilnEngine::Ref<KilnEngine::SceneObject> BindedObj;
@@ -47,6 +52,7 @@ private:
 
     KilnEngine::Color _srcColor = KilnEngine::Color::white();
     KilnEngine::Coroutine _tween;
+    KilnEngine::UI::Toggle::ToggleEvent::Listener m_StateListener;
 };
 
 } // namespace UC
