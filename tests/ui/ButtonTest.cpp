@@ -7,10 +7,13 @@
 #include "ui/effects/UIOutline.h"
 #include "ui/multilang/LText.h"
 
+#include "kiln/engine/assets/Texture2D.h"
 #include "kiln/engine/ui/CanvasRenderer.h"
 #include "kiln/engine/ui/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace RelayTests {
 namespace {
@@ -22,8 +25,10 @@ using UC::Button_::CommonButtonState;
 using ColorType = CommonButton::ButtonColorType;
 
 // Content colour r = 0.1 * (state number), price colour g the same.
-std::shared_ptr<CommonButtonSetting> NumberedSetting() {
-    auto setting = std::make_shared<CommonButtonSetting>();
+Ref<UC::Button_::CommonButtonSettingAsset> NumberedSetting() {
+    auto asset = Object::Create<UC::Button_::CommonButtonSettingAsset>(CommonButtonSetting::TypeName,
+                                                                       CommonButtonSetting{});
+    CommonButtonSetting* setting = &asset->value();
     CommonButtonState* states[] = {&setting->blueState,  &setting->yellowState,  &setting->activityYellowState,
                                    &setting->blackState, &setting->grayState,    &setting->disableState,
                                    &setting->redState,   &setting->greenState};
@@ -33,7 +38,7 @@ std::shared_ptr<CommonButtonSetting> NumberedSetting() {
         states[i]->showContentOutLine = i % 2 == 0;
         states[i]->contentOutLineColor = Color(0, 0, 0.1f * float(i + 1), 1);
     }
-    return setting;
+    return asset;
 }
 
 class ButtonTest : public RelayTest {
@@ -146,6 +151,38 @@ TEST_F(ButtonTest, WithoutSettingsTheRecordStepIsSkippedWithOneError) {
     button->SetBtnColorType(ColorType::eGreen);
     button->SetBtnColorType(ColorType::eBlue);
     EXPECT_EQ(capture.Count(LogType::Error, CommonButton::kNoSettingLog), 1u);
+}
+
+class ResolvingContext : public AssetLoadContext {
+public:
+    const std::string& bundleName() const override { return m_Name; }
+    const std::string& sourceName() const override { return m_Name; }
+    Ref<Object> Resolve(std::string_view name, const AssetType& type) const override {
+        const auto found = sprites.find(std::string(name));
+        return found != sprites.end() && type.IsInstance(found->second.TryGet()) ? found->second : Ref<Object>();
+    }
+    std::map<std::string, Ref<Object>> sprites;
+
+private:
+    std::string m_Name = "ui/buttons.ab";
+};
+
+TEST_F(ButtonTest, TheStoredSettingResolvesItsSpritesByName) {
+    ResolvingContext context;
+    Ref<Sprite> red = Object::Create<Sprite>(Object::Create<Texture2D>(8, 8), Rect(0, 0, 8, 8), Vector2(0.5f, 0.5f),
+                                             100.0f);
+    context.sprites["btn_red"] = red;
+    const CommonButtonSetting setting = UC::Button_::ReadCommonButtonSetting(
+        R"({"redState": {"bgSprite": "btn_red", "contentColor": {"r": 1, "g": 0, "b": 0, "a": 1},
+            "showContentOutLine": true}, "blueState": {"bgSprite": "btn_gone"}})",
+        context);
+    EXPECT_EQ(setting.redState.bgSprite, red);
+    EXPECT_EQ(setting.redState.contentColor, Color(1, 0, 0, 1));
+    EXPECT_TRUE(setting.redState.showContentOutLine);
+    EXPECT_EQ(setting.blueState.bgSprite, nullptr);
+    EXPECT_EQ(capture.Count(LogType::Warning, "btn_gone"), 1u);
+    EXPECT_EQ(setting.greenState.priceColor, Color::white()) << "missing records keep their defaults";
+    EXPECT_THROW(UC::Button_::ReadCommonButtonSetting(R"({"redState": 5})", context), std::exception);
 }
 
 class LongPressTest : public RelayTest {

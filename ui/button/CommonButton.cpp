@@ -32,7 +32,7 @@ void CommonButton::OnEnable() {
 
 const CommonButtonState* CommonButton::PickState() const {
     if (!_btnSetting) return nullptr;
-    const CommonButtonSetting& s = *_btnSetting;
+    const CommonButtonSetting& s = _btnSetting->value();
     if (!IsInteractable()) return &s.disableState;
     switch (_btnColorType) {
     case ButtonColorType::eYellow: return &s.yellowState;

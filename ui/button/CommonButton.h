@@ -9,7 +9,7 @@
 // the selection state over the colour block's fade on unscaled time.
 // Without a settings asset the record step is skipped (one error log).
 
-#include "ui/button/CommonButtonSetting.h"
+#include "ui/button/CommonButtonSettingAsset.h"
 
 #include "kiln/engine/Ref.h"
 #include "kiln/engine/math/Color.h"
@@ -45,7 +45,7 @@ public:
     KilnEngine::Ref<KilnEngine::UI::Text> _txtPrice;
     KilnEngine::Ref<UC::MultiLang::LText> _txtContent;
     ButtonColorType _btnColorType = ButtonColorType::eBlue;
-    std::shared_ptr<CommonButtonSetting> _btnSetting;
+    KilnEngine::Ref<CommonButtonSettingAsset> _btnSetting;
     KilnEngine::UI::ColorBlock _colorBlock = KilnEngine::UI::ColorBlock::defaultColorBlock();
     KilnEngine::Color _disableColor{27.0f / 255.0f, 27.0f / 255.0f, 31.0f / 255.0f, 1.0f};
 
