@@ -9,7 +9,13 @@
 
 #include "client/gameserver/OnRecvDelegate.h"
 
+#include "ui/collisionable/LayerCollisionable.h"
+#include "ui/collisionable/LayerTriggerable.h"
+#include "ui/dropable/Drop.h"
+
+#include "kiln/engine/SceneObject.h"
 #include "kiln/engine/events/KilnAction.h"
+#include "kiln/engine/math/Vector2.h"
 
 #include <string>
 
@@ -23,6 +29,23 @@ void RegisterDelegateTypes() {
     DelegateFactory::Register<Assets::AssetsManager::AsyncLoadAllDelegate>("Assets.AssetsManager.AsyncLoadAllDelegate");
     DelegateFactory::Register<Manager::OnRecvDelegate>("Manager.NetworkManager.OnRecvDelegate");
     DelegateFactory::Register<KilnEngine::Events::KilnAction_string_string>("KilnEngine.Events.KilnAction_string_string");
+    {
+        using namespace KilnEngine::Events;
+        using KilnEngine::Ref;
+        using KilnEngine::SceneObject;
+        DelegateFactory::Register<KilnAction<>>("KilnEngine.Events.KilnAction");
+        DelegateFactory::Register<KilnAction<float, float>>("KilnEngine.Events.KilnAction_float_float");
+        DelegateFactory::Register<KilnAction<float, float, Ref<SceneObject>>>(
+            "KilnEngine.Events.KilnAction_float_float_KilnEngine_SceneObject");
+        DelegateFactory::Register<KilnAction<Ref<SceneObject>>>("KilnEngine.Events.KilnAction_KilnEngine_SceneObject");
+        DelegateFactory::Register<KilnAction<Ref<UC::Collisionable::LayerCollisionable>>>(
+            "KilnEngine.Events.KilnAction_UC_Collisionable_LayerCollisionable");
+        DelegateFactory::Register<KilnAction<Ref<UC::Collisionable::LayerTriggerable>>>(
+            "KilnEngine.Events.KilnAction_UC_Collisionable_LayerTriggerable");
+        DelegateFactory::Register<System::Action<KilnEngine::Vector2>>("System.Action_KilnEngine_Vector2");
+        DelegateFactory::Register<System::Action<KilnEngine::Vector2, Ref<UC::Dropable::Drop>>>(
+            "System.Action_KilnEngine_Vector2_UC_Dropable_Drop");
+    }
 }
 
 } // namespace LuaFramework

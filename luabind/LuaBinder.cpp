@@ -36,6 +36,18 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"Quillon.BrennSDK.Services", &Bindings::BindQuillonServices},
         {"Marlo", &Bindings::BindMarlo},
         {"KilnEngine.UI", &Bindings::BindKilnEngineUI},
+        {"KilnEngine.Events", &Bindings::BindUCRelayEvents},
+        {"UC.Dragable", &Bindings::BindUCDragable},
+        {"UC.Collisionable", &Bindings::BindUCCollisionable},
+        {"UC.Button_", &Bindings::BindUCButton},
+        {"UC", &Bindings::BindUCWidgets},
+        {"UC.Clickable", &Bindings::BindUCClickable},
+        {"UC.Click", &Bindings::BindUCClick},
+        {"UC.Dropable", &Bindings::BindUCDropable},
+        {"Hero", &Bindings::BindHero},
+        {"UC.Slider_", &Bindings::BindUCSlider},
+        {"UC.InputField_", &Bindings::BindUCInputField},
+        {"UC.Sound", &Bindings::BindUCSound},
     };
     return s_Modules;
 }

@@ -56,5 +56,21 @@ void BindQuillonServices(LuaInterface::LuaState& state);
 void BindMarlo(LuaInterface::LuaState& state);
 // KilnEngine.UI: the vertex helper the mesh effects take.
 void BindKilnEngineUI(LuaInterface::LuaState& state);
+// The relays and input widgets (UCRelaysBinding.cpp): their event classes
+// and listener constructors, then UC.Dragable, UC.Collisionable, UC.Button_,
+// UC (LongPressButton, DeselectButton, SimpleToggle), UC.Clickable,
+// UC.Click, UC.Dropable, Hero, UC.Slider_, UC.InputField_, UC.Sound.
+void BindUCRelayEvents(LuaInterface::LuaState& state);
+void BindUCDragable(LuaInterface::LuaState& state);
+void BindUCCollisionable(LuaInterface::LuaState& state);
+void BindUCButton(LuaInterface::LuaState& state);
+void BindUCWidgets(LuaInterface::LuaState& state);
+void BindUCClickable(LuaInterface::LuaState& state);
+void BindUCClick(LuaInterface::LuaState& state);
+void BindUCDropable(LuaInterface::LuaState& state);
+void BindHero(LuaInterface::LuaState& state);
+void BindUCSlider(LuaInterface::LuaState& state);
+void BindUCInputField(LuaInterface::LuaState& state);
+void BindUCSound(LuaInterface::LuaState& state);
 
 } // namespace LuaFramework::Bindings
