@@ -37,6 +37,10 @@ const std::map<std::string, std::string>& ServicePaths() {
         };
         for (const std::string& path : FakeGateway::AccountPaths()) paths.emplace(path, FakeGateway::kUserCentreService);
         for (const std::string& path : FakeGateway::PayPaths()) paths.emplace(path, FakeGateway::kPayCentreService);
+        for (const std::string& entry : FakeGateway::ServicePathsOfServices()) {
+            const size_t space = entry.find(' ');
+            paths.emplace(entry.substr(space + 1), entry.substr(0, space));
+        }
         return paths;
     }();
     return s_Paths;
@@ -89,6 +93,9 @@ void FakeGateway::Install(DevServer& server, int listener) {
             HandleApi(listener, path, request, response);
         });
     }
+    server.Route("GET", kWebTranslatePath, [this, listener](const HttpRequest& request, HttpResponse& response) {
+        HandleWebTranslate(listener, request, response);
+    });
     server.Route("POST", kLogPath, [this, listener](const HttpRequest& request, HttpResponse& response) {
         HandleLog(listener, request, response);
     });
@@ -140,6 +147,7 @@ void FakeGateway::Reset(bool users) {
         m_GameUsers.clear();
         m_Captchas.clear();
         m_Orders.clear();
+        m_Vaults.clear();
     }
 }
 
@@ -362,7 +370,8 @@ void FakeGateway::HandleApi(int listener, const std::string& path, const HttpReq
         Respond(response, 200, Envelope(kCodeBadRequest, "the body is not a JSON object").body, traceId);
         return;
     }
-    const Answer answer = UserCentre(path, body);
+    const std::optional<Answer> other = OtherServices(path, body, authorization);
+    const Answer answer = other ? *other : UserCentre(path, body);
     Respond(response, answer.status, answer.body, traceId);
 }
 

@@ -21,6 +21,13 @@
 //        the pay centre (FakeGatewayPay.cpp): orders with the host's "extra"
 //        of each pay dimension, and their synchronisation
 //
+//   POST /user/PutObject, /user/GetObject, /user/DeleteObject
+//        the cloud vault, one store per bearer token of the request
+//   POST /translation/ProxyTrans                  the gateway's translation
+//   GET  /translate_a/single                      the public web translation
+//        endpoint (no gateway checks); its decoded query is recorded
+//   (FakeGatewayServices.cpp)
+//
 // Every user-centre request's string members that decrypt with the key are
 // recorded in clear beside its body ("last" -> path -> "decrypted").
 //   POST /adtrace.v2/client_event_multiple        the log gateway
@@ -78,6 +85,10 @@ public:
     // The account paths, each with the user centre's service path.
     static const std::vector<std::string>& AccountPaths();
     static const std::vector<std::string>& PayPaths();
+    static const std::vector<std::string>& ServicePathsOfServices();
+    static constexpr const char* kCloudVaultService = "cloud_vault";
+    static constexpr const char* kTranslationService = "translation";
+    static constexpr const char* kWebTranslatePath = "/translate_a/single";
     static constexpr const char* kPayCentreService = "third_part_service";
     static constexpr const char* kStatePath = "/_fake/state";
     static constexpr const char* kScriptPath = "/_fake/script";
@@ -146,6 +157,9 @@ private:
     // The account paths (lock held); nullopt for another path.
     std::optional<Answer> AccountCentre(const std::string& path, const nlohmann::ordered_json& body);
     std::optional<Answer> PayCentre(const std::string& path, const nlohmann::ordered_json& body);
+    // The vault and the translation (lock held); `token` keys the vault.
+    std::optional<Answer> OtherServices(const std::string& path, const nlohmann::ordered_json& body, const std::string& token);
+    void HandleWebTranslate(int listener, const HttpRequest& request, HttpResponse& response);
     Account* AccountByToken(const std::string& token);
     Account* AccountBy(std::string Account::*field, const std::string& value);
     // A captcha for `target` (an address in clear); the last one issued is the valid one.
@@ -182,6 +196,7 @@ private:
     std::map<std::string, GameUser> m_GameUsers;            // account uid + channel type to game user
     std::map<std::string, std::string> m_Captchas;           // address in clear to captcha
     std::map<std::string, nlohmann::ordered_json> m_Orders;  // order id to its create-order body
+    std::map<std::string, std::map<std::string, std::string>> m_Vaults; // bearer token to key to text
     int64_t m_NextId = 1;
 };
 

@@ -12,6 +12,14 @@
 #include "sdk/inprocess/log/TolvaneLogger.h"
 #include "sdk/inprocess/monitor/BigDataMonitorServiceImpl.h"
 #include "sdk/inprocess/net/GatewayServiceImpl.h"
+#include "sdk/inprocess/translate/TranslateServiceImpl.h"
+#include "sdk/inprocess/other/CloudStoreageImpl.h"
+#include "sdk/inprocess/customer/WechatMngCustomerImpl.h"
+#include "sdk/inprocess/customer/DouyinMngCustomerImpl.h"
+#include "sdk/inprocess/other/WechatMngSubscribeImpl.h"
+#include "sdk/inprocess/share/WechatMngShareImpl.h"
+#include "sdk/inprocess/monitor/TencentDataNexusImpl.h"
+#include "sdk/inprocess/monitor/SolarEngineMonitorImpl.h"
 #include "sdk/inprocess/net/NetworkStatistics.h"
 #include "sdk/inprocess/pay/VersionPayServiceImpl.h"
 #include "sdk/inprocess/pay/WeChatMngAndroidPayImpl.h"
@@ -40,6 +48,14 @@ void InProcessServices::Bind() {
     ServiceCatalogue::Bind(Pay::WeChatMngIosPayImpl::ClassName, FactoryOf<Pay::WeChatMngIosPayImpl>());
     ServiceCatalogue::Bind(Pay::DouyinMngAndroidPayImpl::ClassName, FactoryOf<Pay::DouyinMngAndroidPayImpl>());
     ServiceCatalogue::Bind(Pay::DouyinMngIosPayImpl::ClassName, FactoryOf<Pay::DouyinMngIosPayImpl>());
+    ServiceCatalogue::Bind(Translate::TranslateServiceImpl::ClassName, FactoryOf<Translate::TranslateServiceImpl>());
+    ServiceCatalogue::Bind(Other::CloudStoreageImpl::ClassName, FactoryOf<Other::CloudStoreageImpl>());
+    ServiceCatalogue::Bind(Customer::WechatMngCustomerImpl::ClassName, FactoryOf<Customer::WechatMngCustomerImpl>());
+    ServiceCatalogue::Bind(Customer::DouyinMngCustomerImpl::ClassName, FactoryOf<Customer::DouyinMngCustomerImpl>());
+    ServiceCatalogue::Bind(Other::WechatMngSubscribeImpl::ClassName, FactoryOf<Other::WechatMngSubscribeImpl>());
+    ServiceCatalogue::Bind(Share::WechatMngShareImpl::ClassName, FactoryOf<Share::WechatMngShareImpl>());
+    ServiceCatalogue::Bind(Core::Monitor::TencentDataNexusImpl::ClassName, FactoryOf<Core::Monitor::TencentDataNexusImpl>());
+    ServiceCatalogue::Bind(Core::Monitor::SolarEngineMonitorImpl::ClassName, FactoryOf<Core::Monitor::SolarEngineMonitorImpl>());
     Core::Log::TolvaneLogger::Install();
     Net::NetworkStatistics::Set(Tools::NetLogHelper::Instance());
 }
