@@ -12,6 +12,8 @@
 #include "sdk/core/services/ILoginService.h"
 #include "sdk/core/services/IPayService.h"
 #include "sdk/inprocess/pay/AbsPayService.h"
+#include "sdk/inprocess/pay/DouyinMngAndroidPayImpl.h"
+#include "sdk/inprocess/pay/WeChatMngIosCustomerPayImpl.h"
 
 namespace {
 
@@ -272,6 +274,30 @@ TEST_F(PayServiceThreaded, TwoPurchasesInFlightKeepTheirOwnPayload) {
     ASSERT_FALSE(second->error) << second->code;
     EXPECT_NE((*first->value)->OrderId, (*second->value)->OrderId);
     EXPECT_EQ(Svimpl::Tools::BigDataPayHelper::GetEventPayload(), nullptr);
+}
+
+TEST(PayAdapters, ExtraReadingsAndChannelData) {
+    using Quillon::BrennSDK::Native::Server::Svinner::PayResponseInfo;
+    auto answer = [](std::optional<std::string> extra) {
+        PayResponseInfo response;
+        response.Data = PayResponseInfo::RData{};
+        response.Data->Extra = std::move(extra);
+        return std::optional<PayResponseInfo>(response);
+    };
+    Quillon::BrennSDK::Native::Server::Svinner::NativeProductInfo product;
+    product.ProductName = "60 gems";
+    auto customer = std::make_shared<Svimpl::Pay::WeChatMngIosCustomerPayImpl>();
+    EXPECT_EQ(customer->GetPayDimensionFlag(), "10236");
+    EXPECT_EQ(customer->PayExtra(answer(R"({"session_from":"s-1"})")), "s-1");
+    EXPECT_EQ(customer->PayExtra(answer(std::nullopt)), "");
+    EXPECT_EQ(customer->PayExtra(answer(R"({"other":1})")), "");
+    EXPECT_EQ(customer->GenerateChannelData(product, Role{}), R"({"goods_name":"60 gems","marlo_sandbox":false,"openid":""})")
+        << "no account user: an empty openid";
+    auto douyin = std::make_shared<Svimpl::Pay::DouyinMngAndroidPayImpl>();
+    EXPECT_EQ(douyin->GetPayDimensionFlag(), "10264");
+    EXPECT_EQ(douyin->PayExtra(answer(R"({"pay_url":"https://p/1"})")), "https://p/1");
+    EXPECT_EQ(douyin->GenerateChannelData(product, Role{}), R"({"open_id":"","zone_id":"1","pf":"android"})");
+    Status::ResetForTests();
 }
 
 } // namespace
