@@ -24,7 +24,8 @@ constexpr int kAdultIdentity = 1;
 
 // The service path each API path must come with.
 const std::map<std::string, std::string>& ServicePaths() {
-    static const std::map<std::string, std::string> s_Paths = {
+    static const std::map<std::string, std::string> s_Paths = [] {
+        std::map<std::string, std::string> paths = {
         {FakeGateway::kDeviceLoginPath, FakeGateway::kUserCentreService},
         {FakeGateway::kSocialLoginPath, FakeGateway::kUserCentreService},
         {FakeGateway::kAccountLoginPath, FakeGateway::kUserCentreService},
@@ -33,7 +34,15 @@ const std::map<std::string, std::string>& ServicePaths() {
         {FakeGateway::kFastLoginPath, FakeGateway::kUserCentreService},
         {FakeGateway::kIdentityPath, FakeGateway::kUserCentreService},
         {FakeGateway::kPlayTimePath, FakeGateway::kAntiAddictionService},
-    };
+        };
+        for (const std::string& path : FakeGateway::AccountPaths()) paths.emplace(path, FakeGateway::kUserCentreService);
+        for (const std::string& path : FakeGateway::PayPaths()) paths.emplace(path, FakeGateway::kPayCentreService);
+        for (const std::string& entry : FakeGateway::ServicePathsOfServices()) {
+            const size_t space = entry.find(' ');
+            paths.emplace(entry.substr(space + 1), entry.substr(0, space));
+        }
+        return paths;
+    }();
     return s_Paths;
 }
 
@@ -84,6 +93,9 @@ void FakeGateway::Install(DevServer& server, int listener) {
             HandleApi(listener, path, request, response);
         });
     }
+    server.Route("GET", kWebTranslatePath, [this, listener](const HttpRequest& request, HttpResponse& response) {
+        HandleWebTranslate(listener, request, response);
+    });
     server.Route("POST", kLogPath, [this, listener](const HttpRequest& request, HttpResponse& response) {
         HandleLog(listener, request, response);
     });
@@ -133,6 +145,9 @@ void FakeGateway::Reset(bool users) {
         m_SocialAccounts.clear();
         m_NamedAccounts.clear();
         m_GameUsers.clear();
+        m_Captchas.clear();
+        m_Orders.clear();
+        m_Vaults.clear();
     }
 }
 
@@ -153,9 +168,21 @@ Json FakeGateway::State() const {
     state["requests"] = m_Requests;
     state["log"] = {{"uploads", m_Uploads},   {"accepted", m_Accepted}, {"refused", m_Refused},
                     {"records", m_RecordsByTag}, {"events", m_Events},     {"big_data", m_BigData}};
+    // The SDK's own big-data events in arrival order, their payload read.
+    Json sdkEvents = Json::array();
+    for (const auto& [tag, record] : m_LogRecords) {
+        if (tag != "big_data" || !record.is_object() || record.value("msg_tag", Json()) != "client_sdk_event") continue;
+        const Json data = record.value("data", Json::object());
+        if (!data.is_object()) continue;
+        const Json payload = Json::parse(data.value("event_payload", std::string("{}")), nullptr, false);
+        sdkEvents.push_back({{"event_name", data.value("event_name", Json())}, {"event_payload", payload}});
+    }
+    state["log"]["sdk_events"] = sdkEvents;
     state["identities"] = m_Identities;
     state["last"] = m_Last;
     state["accounts"] = m_Accounts.size();
+    state["captchas"] = m_Captchas;
+    state["orders"] = m_Orders.size();
     return state;
 }
 
@@ -199,6 +226,8 @@ FakeGateway::Answer FakeGateway::Tokens(const Account& account) {
 }
 
 FakeGateway::Answer FakeGateway::UserCentre(const std::string& path, const Json& body) {
+    if (std::optional<Answer> account = AccountCentre(path, body)) return *account;
+    if (std::optional<Answer> pay = PayCentre(path, body)) return *pay;
     if (path == kDeviceLoginPath) {
         const std::string device = Text(body, "device_id");
         if (device.empty()) return Envelope(kCodeBadRequest, "device_id is missing");
@@ -292,6 +321,14 @@ void FakeGateway::HandleApi(int listener, const std::string& path, const HttpReq
     std::lock_guard<std::mutex> guard(m_Lock);
     ++m_Requests[path];
     m_Last[path] = {{"headers", HeadersOf(request)}, {"body", body.is_discarded() ? Json(request.body) : body}};
+    if (body.is_object() && ServicePaths().at(path) == kUserCentreService) {
+        Json decrypted = Json::object();
+        for (const auto& [name, value] : body.items()) {
+            if (!value.is_string() || value.get<std::string>().empty()) continue;
+            if (auto clear = m_Key.Decrypt(value.get<std::string>())) decrypted[name] = *clear;
+        }
+        m_Last[path]["decrypted"] = decrypted;
+    }
     const std::string traceId = NewToken();
 
     const std::string authorization = request.Header("Authorization").value_or("");
@@ -333,7 +370,8 @@ void FakeGateway::HandleApi(int listener, const std::string& path, const HttpReq
         Respond(response, 200, Envelope(kCodeBadRequest, "the body is not a JSON object").body, traceId);
         return;
     }
-    const Answer answer = UserCentre(path, body);
+    const std::optional<Answer> other = OtherServices(path, body, authorization);
+    const Answer answer = other ? *other : UserCentre(path, body);
     Respond(response, answer.status, answer.body, traceId);
 }
 

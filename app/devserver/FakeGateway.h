@@ -12,6 +12,24 @@
 //   POST /usercenter/client/FastLogin             refresh-token sign-in (tokens rotate)
 //   POST /usercenter/client/IdentityBingLimitAge  identity binding (RSA fields decrypted)
 //   POST /game/IsUserAllowToPlay                  play time
+//   POST /usercenter/marlosdk/...                 the account paths (FakeGatewayAccounts.cpp):
+//        e-mail and phone sign-in and registration, captchas (issued per
+//        address, shown in the state), bindings, passwords, unregistering
+//        and revoking, the profile, the identity check, the game token
+//
+//   POST /order/CreateOrder, /order/validate, /sync/SyncVersionReview
+//        the pay centre (FakeGatewayPay.cpp): orders with the host's "extra"
+//        of each pay dimension, and their synchronisation
+//
+//   POST /user/PutObject, /user/GetObject, /user/DeleteObject
+//        the cloud vault, one store per bearer token of the request
+//   POST /translation/ProxyTrans                  the gateway's translation
+//   GET  /translate_a/single                      the public web translation
+//        endpoint (no gateway checks); its decoded query is recorded
+//   (FakeGatewayServices.cpp)
+//
+// Every user-centre request's string members that decrypt with the key are
+// recorded in clear beside its body ("last" -> path -> "decrypted").
 //   POST /adtrace.v2/client_event_multiple        the log gateway
 //
 // API paths check, in this order, the bearer token ("Authorization: Bearer
@@ -64,6 +82,14 @@ public:
     static constexpr const char* kFastLoginPath = "/usercenter/client/FastLogin";
     static constexpr const char* kIdentityPath = "/usercenter/client/IdentityBingLimitAge";
     static constexpr const char* kPlayTimePath = "/game/IsUserAllowToPlay";
+    // The account paths, each with the user centre's service path.
+    static const std::vector<std::string>& AccountPaths();
+    static const std::vector<std::string>& PayPaths();
+    static const std::vector<std::string>& ServicePathsOfServices();
+    static constexpr const char* kCloudVaultService = "cloud_vault";
+    static constexpr const char* kTranslationService = "translation";
+    static constexpr const char* kWebTranslatePath = "/translate_a/single";
+    static constexpr const char* kPayCentreService = "third_part_service";
     static constexpr const char* kStatePath = "/_fake/state";
     static constexpr const char* kScriptPath = "/_fake/script";
     static constexpr const char* kResetPath = "/_fake/reset";
@@ -75,6 +101,9 @@ public:
     static constexpr int kCodeAccountExists = 1003;
     static constexpr int kCodeBadPassword = 1004;
     static constexpr int kCodeBadRequest = 1005;
+    static constexpr int kCodeBadCaptcha = 1006;
+    static constexpr int kCodeNotFound = 1007;
+    static constexpr int kCodePendingDeletion = 389;
 
     explicit FakeGateway(FakeGatewaySettings settings);
 
@@ -101,6 +130,11 @@ private:
         std::string tavrenToken;
         std::string refreshToken;
         std::string attach;
+        std::string email;
+        std::string phone;
+        std::string passwordMd5;
+        bool pendingDeletion = false;
+        std::vector<std::string> socialTypes;
     };
     struct GameUser {
         std::string uid;
@@ -120,6 +154,19 @@ private:
     std::optional<FakeGatewayScript> TakeScript(const std::string& path, int listener);
     // The user centre's own answer (lock held).
     Answer UserCentre(const std::string& path, const nlohmann::ordered_json& body);
+    // The account paths (lock held); nullopt for another path.
+    std::optional<Answer> AccountCentre(const std::string& path, const nlohmann::ordered_json& body);
+    std::optional<Answer> PayCentre(const std::string& path, const nlohmann::ordered_json& body);
+    // The vault and the translation (lock held); `token` keys the vault.
+    std::optional<Answer> OtherServices(const std::string& path, const nlohmann::ordered_json& body, const std::string& token);
+    void HandleWebTranslate(int listener, const HttpRequest& request, HttpResponse& response);
+    Account* AccountByToken(const std::string& token);
+    Account* AccountBy(std::string Account::*field, const std::string& value);
+    // A captcha for `target` (an address in clear); the last one issued is the valid one.
+    std::string IssueCaptcha(const std::string& target);
+    bool CaptchaMatches(const std::string& target, const std::string& captcha) const;
+    std::optional<std::string> Clear(const nlohmann::ordered_json& body, const char* member) const;
+    Answer SignInAnswer(Account& account);
     Account& NewAccount(const std::string& attach);
     Answer Tokens(const Account& account);
     static Answer Envelope(int code, std::string info, nlohmann::ordered_json data = nlohmann::ordered_json::object());
@@ -147,6 +194,9 @@ private:
     std::map<std::string, std::string> m_SocialAccounts;    // login type + social uid to uid
     std::map<std::string, std::pair<std::string, std::string>> m_NamedAccounts; // name to (password MD5, uid)
     std::map<std::string, GameUser> m_GameUsers;            // account uid + channel type to game user
+    std::map<std::string, std::string> m_Captchas;           // address in clear to captcha
+    std::map<std::string, nlohmann::ordered_json> m_Orders;  // order id to its create-order body
+    std::map<std::string, std::map<std::string, std::string>> m_Vaults; // bearer token to key to text
     int64_t m_NextId = 1;
 };
 

@@ -7,7 +7,7 @@ BigDataPayHelper& BigDataPayHelper::Instance() {
     return instance;
 }
 
-void BigDataPayHelper::SetEventPayload(const EventPayload* eventPayload, const EventPayload* bigDataPayload) {
+std::shared_ptr<const EventPayload> BigDataPayHelper::SetEventPayload(const EventPayload* eventPayload, const EventPayload* bigDataPayload) {
     auto merged = std::make_shared<EventPayload>();
     if (eventPayload != nullptr) *merged = *eventPayload;
     if (bigDataPayload != nullptr) {
@@ -17,7 +17,8 @@ void BigDataPayHelper::SetEventPayload(const EventPayload* eventPayload, const E
     }
     BigDataPayHelper& helper = Instance();
     std::lock_guard lock(helper.m_Lock);
-    helper.m_EventPaylaod = std::move(merged);
+    helper.m_EventPaylaod = merged;
+    return merged;
 }
 
 std::shared_ptr<const EventPayload> BigDataPayHelper::GetEventPayload() {
@@ -30,6 +31,12 @@ void BigDataPayHelper::CleanEventPayload() {
     BigDataPayHelper& helper = Instance();
     std::lock_guard lock(helper.m_Lock);
     helper.m_EventPaylaod.reset();
+}
+
+void BigDataPayHelper::CleanEventPayload(const std::shared_ptr<const EventPayload>& owner) {
+    BigDataPayHelper& helper = Instance();
+    std::lock_guard lock(helper.m_Lock);
+    if (owner && helper.m_EventPaylaod == owner) helper.m_EventPaylaod.reset();
 }
 
 } // namespace Quillon::BrennSDK::Native::Server::Svimpl::Tools

@@ -21,11 +21,16 @@ public:
     static BigDataPayHelper& Instance();
 
     // Stores a new map: the entries of `eventPayload`, then those of
-    // `bigDataPayload` over them, except "customerPayInfo". Either may be null.
-    static void SetEventPayload(const EventPayload* eventPayload, const EventPayload* bigDataPayload);
+    // `bigDataPayload` over them, except "customerPayInfo". Either may be
+    // null. Gives the stored map (the owner for the checked clean).
+    static std::shared_ptr<const EventPayload> SetEventPayload(const EventPayload* eventPayload, const EventPayload* bigDataPayload);
     // The stored map, or null when none is set.
     static std::shared_ptr<const EventPayload> GetEventPayload();
     static void CleanEventPayload();
+    // Cleans the stored map only while it is `owner` (what SetEventPayload
+    // stored for that purchase): a purchase that ends never clears the map
+    // of another one that began after it.
+    static void CleanEventPayload(const std::shared_ptr<const EventPayload>& owner);
 
 private:
     BigDataPayHelper() = default;

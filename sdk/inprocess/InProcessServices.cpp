@@ -2,6 +2,7 @@
 
 #include "sdk/core/registry/ServiceCatalogue.h"
 #include "sdk/core/registry/ServiceInstance.h"
+#include "sdk/inprocess/account/AccountServiceImpl.h"
 #include "sdk/inprocess/log/DefaultLogService.h"
 #include "sdk/inprocess/login/DeviceLoginServiceImpl.h"
 #include "sdk/inprocess/login/DouyinMngLoginImpl.h"
@@ -11,7 +12,20 @@
 #include "sdk/inprocess/log/TolvaneLogger.h"
 #include "sdk/inprocess/monitor/BigDataMonitorServiceImpl.h"
 #include "sdk/inprocess/net/GatewayServiceImpl.h"
+#include "sdk/inprocess/translate/TranslateServiceImpl.h"
+#include "sdk/inprocess/other/CloudStoreageImpl.h"
+#include "sdk/inprocess/customer/WechatMngCustomerImpl.h"
+#include "sdk/inprocess/customer/DouyinMngCustomerImpl.h"
+#include "sdk/inprocess/other/WechatMngSubscribeImpl.h"
+#include "sdk/inprocess/share/WechatMngShareImpl.h"
+#include "sdk/inprocess/monitor/TencentDataNexusImpl.h"
+#include "sdk/inprocess/monitor/SolarEngineMonitorImpl.h"
 #include "sdk/inprocess/net/NetworkStatistics.h"
+#include "sdk/inprocess/pay/VersionPayServiceImpl.h"
+#include "sdk/inprocess/pay/WeChatMngAndroidPayImpl.h"
+#include "sdk/inprocess/pay/WeChatMngIosPayImpl.h"
+#include "sdk/inprocess/pay/DouyinMngAndroidPayImpl.h"
+#include "sdk/inprocess/pay/DouyinMngIosPayImpl.h"
 #include "sdk/inprocess/tools/NetLogHelper.h"
 
 namespace Quillon::BrennSDK::Native::Server::Svimpl {
@@ -23,11 +37,25 @@ void InProcessServices::Bind() {
     ServiceCatalogue::Bind(Core::Log::DefaultLogService::ClassName, FactoryOf<Core::Log::DefaultLogService>());
     ServiceCatalogue::Bind(Core::Monitor::BigDataMonitorServiceImpl::ClassName,
                            FactoryOf<Core::Monitor::BigDataMonitorServiceImpl>());
+    ServiceCatalogue::Bind(Core::AccountServiceImpl::ClassName, FactoryOf<Core::AccountServiceImpl>());
     ServiceCatalogue::Bind(Login::DeviceLoginServiceImpl::ClassName, FactoryOf<Login::DeviceLoginServiceImpl>());
     ServiceCatalogue::Bind(Login::QQWebLoginImpl::ClassName, FactoryOf<Login::QQWebLoginImpl>());
     ServiceCatalogue::Bind(Login::WeChatWebLoginImpl::ClassName, FactoryOf<Login::WeChatWebLoginImpl>());
     ServiceCatalogue::Bind(Login::WechatMNGLoginImpl::ClassName, FactoryOf<Login::WechatMNGLoginImpl>());
     ServiceCatalogue::Bind(Login::DouyinMngLoginImpl::ClassName, FactoryOf<Login::DouyinMngLoginImpl>());
+    ServiceCatalogue::Bind(Pay::VersionPayServiceImpl::ClassName, FactoryOf<Pay::VersionPayServiceImpl>());
+    ServiceCatalogue::Bind(Pay::WeChatMngAndroidPayImpl::ClassName, FactoryOf<Pay::WeChatMngAndroidPayImpl>());
+    ServiceCatalogue::Bind(Pay::WeChatMngIosPayImpl::ClassName, FactoryOf<Pay::WeChatMngIosPayImpl>());
+    ServiceCatalogue::Bind(Pay::DouyinMngAndroidPayImpl::ClassName, FactoryOf<Pay::DouyinMngAndroidPayImpl>());
+    ServiceCatalogue::Bind(Pay::DouyinMngIosPayImpl::ClassName, FactoryOf<Pay::DouyinMngIosPayImpl>());
+    ServiceCatalogue::Bind(Translate::TranslateServiceImpl::ClassName, FactoryOf<Translate::TranslateServiceImpl>());
+    ServiceCatalogue::Bind(Other::CloudStoreageImpl::ClassName, FactoryOf<Other::CloudStoreageImpl>());
+    ServiceCatalogue::Bind(Customer::WechatMngCustomerImpl::ClassName, FactoryOf<Customer::WechatMngCustomerImpl>());
+    ServiceCatalogue::Bind(Customer::DouyinMngCustomerImpl::ClassName, FactoryOf<Customer::DouyinMngCustomerImpl>());
+    ServiceCatalogue::Bind(Other::WechatMngSubscribeImpl::ClassName, FactoryOf<Other::WechatMngSubscribeImpl>());
+    ServiceCatalogue::Bind(Share::WechatMngShareImpl::ClassName, FactoryOf<Share::WechatMngShareImpl>());
+    ServiceCatalogue::Bind(Core::Monitor::TencentDataNexusImpl::ClassName, FactoryOf<Core::Monitor::TencentDataNexusImpl>());
+    ServiceCatalogue::Bind(Core::Monitor::SolarEngineMonitorImpl::ClassName, FactoryOf<Core::Monitor::SolarEngineMonitorImpl>());
     Core::Log::TolvaneLogger::Install();
     Net::NetworkStatistics::Set(Tools::NetLogHelper::Instance());
 }

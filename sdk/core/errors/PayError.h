@@ -20,6 +20,9 @@ public:
     static PayError CreatOrderError();
     static PayError CreatOrderGatewayError(const std::exception_ptr& exp);
     static PayError PlantformPayError();
+    // 906012: the pay centre refused the order's synchronisation (or its
+    // answer did not read); sub-code and sub-message are its code and info.
+    static PayError CheckOrderError(int32_t code, const std::optional<std::string>& info);
     static PayError CancelPay();
     static PayError PayUnknownError(const std::exception_ptr& exp);
 

@@ -24,6 +24,9 @@
 #ifndef KILN_SDK_BEARER_TOKEN
 #define KILN_SDK_BEARER_TOKEN ""
 #endif
+#ifndef KILN_SDK_TRANSLATE_BASE_URL
+#define KILN_SDK_TRANSLATE_BASE_URL ""
+#endif
 
 namespace Quillon::BrennSDK::Native::Server::Svimpl {
 
@@ -94,6 +97,17 @@ std::vector<std::string> SplitHosts(std::string_view list) {
     return hosts;
 }
 
+// Only https: the text to translate goes out in the address.
+bool TranslateBaseOk(std::string_view url) {
+    constexpr std::string_view scheme = "https://";
+    if (url.empty()) return true;
+    if (url.substr(0, scheme.size()) != scheme || url.size() <= scheme.size() || url.back() != '/') return false;
+    for (char c : url) {
+        if (c <= ' ' || c == 0x7f || c == '?' || c == '#') return false;
+    }
+    return true;
+}
+
 void Require(bool ok, const char* field, const char* form) {
     if (!ok) throw System::ArgumentException(std::string("SdkSettings.Set: ") + field + " must be " + form);
 }
@@ -120,6 +134,7 @@ SdkSettingsValues SdkSettings::Compiled() {
     values.MainlandLogDcdnHosts = SplitHosts(KILN_SDK_LOG_HOSTS_MAINLAND_DCDN);
     values.UserCentrePublicKey = KILN_SDK_UCENTER_PUBLIC_KEY;
     values.BearerToken = KILN_SDK_BEARER_TOKEN;
+    values.TranslateBaseUrl = KILN_SDK_TRANSLATE_BASE_URL;
     return values;
 }
 
@@ -136,6 +151,7 @@ void SdkSettings::Set(SdkSettingsValues settings) {
     Require(PublicKeyOk(settings.UserCentrePublicKey), "the user centre's public key",
             "the 216 Base64 characters of a 1024-bit public key or empty");
     Require(TokenOk(settings.BearerToken), "the bearer token", "printable ASCII without spaces");
+    Require(TranslateBaseOk(settings.TranslateBaseUrl), "the translation endpoint", "an https address ending in \"/\" or empty");
     Installed& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     state.settings = std::move(settings);

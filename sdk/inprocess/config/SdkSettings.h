@@ -8,7 +8,7 @@
 // KILN_SDK_LOG_GATEWAY_KEY, KILN_SDK_LOG_HOSTS_OVERSEAS,
 // KILN_SDK_LOG_HOSTS_OVERSEAS_DCDN, KILN_SDK_LOG_HOSTS_MAINLAND_DCDN (host
 // lists: "host[:port]" separated by ","), KILN_SDK_UCENTER_PUBLIC_KEY and
-// KILN_SDK_BEARER_TOKEN (quoted strings, checked for form when compiling),
+// KILN_SDK_BEARER_TOKEN, KILN_SDK_TRANSLATE_BASE_URL (quoted strings, checked for form when compiling),
 // or a host installs them at start-up with Set (kiln-client from the boot
 // file's "sdk_settings"). No log line or error message ever contains a value.
 
@@ -29,6 +29,9 @@ struct SdkSettingsValues {
     std::vector<std::string> MainlandLogDcdnHosts;
     std::string UserCentrePublicKey;
     std::string BearerToken; // printable ASCII without spaces
+    // The public web translation endpoint's base address, "https://host[:port]/..."
+    // ending in "/"; empty: translations go to the gateway only.
+    std::string TranslateBaseUrl;
 };
 
 class SdkSettings {

@@ -46,6 +46,10 @@ public:
     // The user centre's public key (the SDK settings' value).
     static std::string PublicKey();
     bool IsPolling() const { return timer != 0; }
+    // Calls the time-up listener as a poll that found `record` would.
+    void FireTimeUpForTests(const Svinner::AddictionBean& record) {
+        if (mListener) mListener(Record(record));
+    }
     const std::optional<std::string>& watchedUid() const { return mUid; }
 
 private:

@@ -108,8 +108,10 @@ protected:
         Svimpl::Core::Log::Gateway::ResetForTests();
     }
 
-    // The registry of one run: built-ins, the gateway, the sign-ins, the monitor.
-    void StartRun(bool mainland = false, Json qq = {{"app_id", "qq-app"}, {"redirect_url", kRedirect}}) {
+    // The registry of one run: built-ins, the gateway, the sign-ins, the
+    // monitor, and the `extra` modules.
+    void StartRun(bool mainland = false, Json qq = {{"app_id", "qq-app"}, {"redirect_url", kRedirect}},
+                  const std::vector<Module>& extra = {}) {
         manager.reset();
         Svimpl::Net::NetworkRequestHelper::ResetForTests();
         Quillon::BrennSDK::Services::PresetObject::ServiceManager::ResetForTests();
@@ -117,7 +119,7 @@ protected:
         Svimpl::InProcessServices::Bind();
         Json hostList = Json::array();
         for (const std::string& h : fake->Hosts()) hostList.push_back({{"default_host", h}});
-        WriteConfig({
+        std::vector<Module> modules = {
             {"builtin",
              {{"app_key", "app-key-1"}, {"@game_id", "game-9"}, {"retail_id", "retail-3"}, {"sdk_version", "2.1"},
               {"is_chinese_mainland", mainland}},
@@ -131,7 +133,9 @@ protected:
             {"module_Login_x_Device", Json::object(), {"ILoginService"}},
             {"module_Login_x_QQ", qq, {"ILoginService"}},
             {"module_Login_x_WeChat", Json::object(), {"ILoginService"}},
-        });
+        };
+        modules.insert(modules.end(), extra.begin(), extra.end());
+        WriteConfig(modules);
         manager = Build();
         gateway = std::dynamic_pointer_cast<Svimpl::Net::GatewayServiceImpl>(manager->GetService<Quillon::BrennSDK::Services::IGatewayService>());
         ASSERT_NE(gateway, nullptr) << LogText();

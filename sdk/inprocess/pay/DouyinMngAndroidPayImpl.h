@@ -1,0 +1,24 @@
+#pragma once
+// Douyin mini-game payment on Android: after the host's login-status check the
+// host pays the created order at its "pay_url".
+
+#include "sdk/inprocess/pay/AbsPayService.h"
+
+namespace Quillon::BrennSDK::Native::Server::Svimpl::Pay {
+
+class DouyinMngAndroidPayImpl : public AbsPayService {
+public:
+    static constexpr const char* ClassName = "DouyinMngAndroidPayImpl";
+    static constexpr const char* kPayDimension = "10264";
+
+    Text PayExtra(const std::optional<Svinner::PayResponseInfo>& resp) override;
+    Text GetPayDimensionFlag() override { return std::string(kPayDimension); }
+    Services::Types::ImplType GetCurrentImplType() override { return Services::Types::ImplType::DouyinMngAndroid; }
+    AwaitablePtr<PlatformOrder> PlatformPay(const Created& createOrderInfo, const std::optional<Svinner::NativeProductInfo>& productInfo,
+                                            const std::optional<EventPayload>& bigDataPayload) override;
+    std::string GenerateChannelData(const Svinner::NativeProductInfo& product, const Services::Role& role) override;
+    // The host's server verifies the payment: delivered at once.
+    AwaitablePtr<Order> SyncOrder(const Svinner::PlatformOrderInfo& order, const PayloadPtr& payload, const std::string& data) override;
+};
+
+} // namespace Quillon::BrennSDK::Native::Server::Svimpl::Pay
