@@ -14,6 +14,11 @@
 #include "foundation/config/DevelopServersConf.h"
 
 #include "kiln/engine/Object.h"
+#include "kiln/engine/SceneObject.h"
+#include "kiln/engine/math/Vector2.h"
+#include "ui/collisionable/LayerCollisionable.h"
+#include "ui/collisionable/LayerTriggerable.h"
+#include "ui/dropable/Drop.h"
 #include "kiln/engine/assets/TextAsset.h"
 
 #include <gmock/gmock.h>
@@ -140,6 +145,33 @@ std::vector<DelegateCase> Cases() {
          Invoke<AssetsManager::AsyncLoadAllDelegate>(std::vector<KilnEngine::Ref<KilnEngine::Object>>(3)), "3"},
         {"KilnEngine.Events.KilnAction_string_string", "function(a, b) seen = a .. '|' .. b end",
          Invoke<KilnEngine::Events::KilnAction_string_string>(std::string("shop"), std::string("<a>")), "shop|<a>"},
+        {"KilnEngine.Events.KilnAction", "function() seen = 'called' end", Invoke<KilnEngine::Events::KilnAction<>>(),
+         "called"},
+        {"KilnEngine.Events.KilnAction_float_float", "function(x, y) seen = x .. ',' .. y end",
+         Invoke<KilnEngine::Events::KilnAction<float, float>>(1.5f, -2.0f), "1.5,-2"},
+        {"KilnEngine.Events.KilnAction_float_float_KilnEngine_SceneObject",
+         "function(x, y, o) seen = x .. ',' .. y .. ',' .. tostring(o) end",
+         Invoke<KilnEngine::Events::KilnAction<float, float, KilnEngine::Ref<KilnEngine::SceneObject>>>(
+             0.5f, 3.0f, KilnEngine::Ref<KilnEngine::SceneObject>()),
+         "0.5,3,nil"},
+        {"KilnEngine.Events.KilnAction_KilnEngine_SceneObject", "function(o) seen = tostring(o) end",
+         Invoke<KilnEngine::Events::KilnAction<KilnEngine::Ref<KilnEngine::SceneObject>>>(
+             KilnEngine::Ref<KilnEngine::SceneObject>()),
+         "nil"},
+        {"KilnEngine.Events.KilnAction_UC_Collisionable_LayerCollisionable", "function(r) seen = tostring(r) end",
+         Invoke<KilnEngine::Events::KilnAction<KilnEngine::Ref<UC::Collisionable::LayerCollisionable>>>(
+             KilnEngine::Ref<UC::Collisionable::LayerCollisionable>()),
+         "nil"},
+        {"KilnEngine.Events.KilnAction_UC_Collisionable_LayerTriggerable", "function(r) seen = tostring(r) end",
+         Invoke<KilnEngine::Events::KilnAction<KilnEngine::Ref<UC::Collisionable::LayerTriggerable>>>(
+             KilnEngine::Ref<UC::Collisionable::LayerTriggerable>()),
+         "nil"},
+        {"System.Action_KilnEngine_Vector2", "function(v) seen = v.x .. ',' .. v.y end",
+         Invoke<System::Action<KilnEngine::Vector2>>(KilnEngine::Vector2{4.0f, 0.25f}), "4,0.25"},
+        {"System.Action_KilnEngine_Vector2_UC_Dropable_Drop", "function(v, d) seen = v.x .. ',' .. tostring(d) end",
+         Invoke<System::Action<KilnEngine::Vector2, KilnEngine::Ref<UC::Dropable::Drop>>>(
+             KilnEngine::Vector2{-1.0f, 2.0f}, KilnEngine::Ref<UC::Dropable::Drop>()),
+         "-1,nil"},
         {"System.Action_int_int", "function(c, s) seen = c .. ',' .. s end",
          Invoke<System::Action<int32_t, int32_t>>(902001, 4), "902001,4"},
         {"System.Action_int_int_int", "function(c, s, v) seen = c .. ',' .. s .. ',' .. v end",
