@@ -35,6 +35,9 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"UC.Com", &Bindings::BindUCCom},
         {"Quillon.BrennSDK.Services", &Bindings::BindQuillonServices},
         {"Marlo", &Bindings::BindMarlo},
+        {"KilnEngine", &Bindings::BindKilnEngineComponents},
+        {"LuaFramework", &Bindings::BindLuaFramework},
+        {"LuaFramework", &Bindings::BindCSToLua},
     };
     return s_Modules;
 }

@@ -1,0 +1,149 @@
+// LuaFramework.CSToLua, a static library: the file, text and number,
+// memory, timing, quality and device, layers and UI events, 2D physics,
+// lines and sprites, animation, and canvas and screen geometry families. Out parameters take a
+// placeholder each and come back after the result (TryFormatEllipsis,
+// ParseColor32). Byte contents reach Lua as Lua strings.
+
+#include "luabind/ExtensionMethods.h"
+#include "luabind/ModuleBindings.h"
+
+#include "startup/lua/framework/CSToLua.h"
+
+#include "luart/LuaByteBuffer.h"
+
+#include "kiln/engine/SceneObject.h"
+#include "kiln/engine/Transform.h"
+#include "kiln/engine/ui/Dropdown.h"
+#include "kiln/engine/assets/Sprite.h"
+#include "kiln/engine/assets/Texture2D.h"
+#include "kiln/engine/effects/Animator.h"
+#include "kiln/engine/physics2d/Collider2D.h"
+#include "kiln/engine/physics2d/Rigidbody2D.h"
+#include "kiln/engine/render/LineRenderer.h"
+#include "kiln/engine/render/Camera.h"
+#include "kiln/engine/ui/Canvas.h"
+#include "kiln/engine/ui/CanvasScaler.h"
+#include "kiln/engine/ui/RectTransform.h"
+#include "kiln/engine/net/WebRequest.h"
+#include "kiln/engine/ui/Text.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace LuaFramework::Bindings {
+
+namespace {
+
+using LuaFramework::CSToLua;
+
+LuaInterface::LuaByteBuffer FileStreamRead(const std::string& path) {
+    return LuaInterface::LuaByteBuffer(CSToLua::FileStreamRead(path));
+}
+LuaInterface::LuaByteBuffer BytesToLuaString(const std::vector<uint8_t>& bytes) {
+    return LuaInterface::LuaByteBuffer(bytes);
+}
+
+using namespace KilnEngine;
+constexpr void (*kCornerRect)(const Ref<RectTransform>&) = &CSToLua::ResetRectTransformCorner;
+constexpr void (*kCornerNode)(const Ref<Transform>&) = &CSToLua::ResetRectTransformCorner;
+constexpr void (*kCenterRect)(const Ref<RectTransform>&) = &CSToLua::ResetRectTransformCenter;
+constexpr void (*kCenterNode)(const Ref<Transform>&) = &CSToLua::ResetRectTransformCenter;
+constexpr void (*kPoint2)(const Ref<Transform>&, float, float, float&, float&) = &CSToLua::TransformPoint;
+constexpr void (*kPoint3To2)(const Ref<Transform>&, float, float, float, float&, float&) = &CSToLua::TransformPoint;
+constexpr void (*kPoint3)(const Ref<Transform>&, float, float, float, float&, float&, float&) = &CSToLua::TransformPoint;
+
+constexpr void (*kLayerByNumber)(const Ref<SceneObject>&, int32_t) = &CSToLua::ChangeLayer;
+constexpr void (*kLayerByName)(const Ref<Transform>&, const std::string&) = &CSToLua::ChangeLayer;
+
+} // namespace
+
+void BindCSToLua(LuaInterface::LuaState& state) {
+    state.BeginModule("LuaFramework");
+    state.BeginStaticLibs("CSToLua");
+
+    Function<"GetAllSubFilePath", &CSToLua::GetAllSubFilePath>(state);
+    Function<"FileExists", &CSToLua::FileExists>(state);
+    Function<"FileDelete", &CSToLua::FileDelete>(state);
+    Function<"FileSize", &CSToLua::FileSize>(state);
+    Function<"FileReadAllText", &CSToLua::FileReadAllText>(state);
+    Function<"FileReadAllLines", &CSToLua::FileReadAllLines>(state);
+    Function<"FileWriteAllText", &CSToLua::FileWriteAllText>(state);
+    Function<"TryFileWriteAllText", &CSToLua::TryFileWriteAllText>(state);
+    Function<"FileStreamWrite", &CSToLua::FileStreamWrite>(state);
+    Function<"FileStreamRead", &FileStreamRead>(state);
+    Function<"TryFileWriteAllBytes", &CSToLua::TryFileWriteAllBytes>(state);
+    Function<"TrySaveTexture", &CSToLua::TrySaveTexture>(state);
+    Function<"IsDirEmpty", &CSToLua::IsDirEmpty>(state);
+    Function<"ListFiles", &CSToLua::ListFiles>(state);
+    Function<"BytesToLuaString", &BytesToLuaString>(state);
+
+    StaticWithOut<"TryFormatEllipsis", &CSToLua::TryFormatEllipsis>(state);
+    Function<"GetPreferredWidth", &CSToLua::GetPreferredWidth>(state);
+    Function<"FilterEmoji", &CSToLua::FilterEmoji>(state);
+    Function<"ContainFullSpace", &CSToLua::ContainFullSpace>(state);
+    Function<"ReplaceFullSpace", &CSToLua::ReplaceFullSpace>(state);
+    Function<"GetChineseCharCount", &CSToLua::GetChineseCharCount>(state);
+    Function<"ConverPriceWithDiscount", &CSToLua::ConverPriceWithDiscount>(state);
+    Function<"ConvertToBase36", &CSToLua::ConvertToBase36>(state);
+    Function<"ConvertFromBase36", &CSToLua::ConvertFromBase36>(state);
+    Function<"GetChannelId", &CSToLua::GetChannelId>(state);
+    StaticWithOut<"ParseColor32", &CSToLua::ParseColor32>(state);
+    Function<"GenNewGUID", &CSToLua::GenNewGUID>(state);
+    Function<"SetCopyContent", &CSToLua::SetCopyContent>(state);
+
+    Function<"ClearMemory", &CSToLua::ClearMemory>(state);
+    Function<"StartWatch", &CSToLua::StartWatch>(state);
+    Function<"StopWatch", &CSToLua::StopWatch>(state);
+    Function<"Error", &CSToLua::Error>(state);
+    Function<"SetQuality", &CSToLua::SetQuality>(state);
+    Function<"ApplyWebGLThermalGraphics", &CSToLua::ApplyWebGLThermalGraphics>(state);
+    Function<"IsWifi", &CSToLua::IsWifi>(state);
+    Function<"SetMultiTouchEnable", &CSToLua::SetMultiTouchEnable>(state);
+    Function<"TryGetEmmyLuaPath", &CSToLua::TryGetEmmyLuaPath>(state);
+    Function<"SetCursorVisible", &CSToLua::SetCursorVisible>(state);
+    Function<"OpenFileChooser", &CSToLua::OpenFileChooser>(state);
+    Function<"SaveFileChooser", &CSToLua::SaveFileChooser>(state);
+
+    Function<"RemoveAllUIEvents", &CSToLua::RemoveAllUIEvents>(state);
+    Overloaded<"ChangeLayer", "LuaFramework.CSToLua.ChangeLayer", StaticForm<kLayerByNumber>,
+               StaticForm<kLayerByName>>(state);
+    Function<"GetComponentValidity", &CSToLua::GetComponentValidity>(state);
+    Function<"AddDropdownOptions", &CSToLua::AddDropdownOptions>(state);
+    Function<"CopyRectTransformForNewbieGuide", &CSToLua::CopyRectTransformForNewbieGuide>(state);
+
+    Function<"ChangeSprite", &CSToLua::ChangeSprite>(state);
+    Function<"OverlapPoint", &CSToLua::OverlapPoint>(state);
+    Function<"SetCollisionDetectionMode", &CSToLua::SetCollisionDetectionMode>(state);
+    StaticWithOut<"GetRigidbody2DVelocity", &CSToLua::GetRigidbody2DVelocity>(state);
+    Function<"SetRigidbody2DVelocity", &CSToLua::SetRigidbody2DVelocity>(state);
+    Function<"SetLineRenderer", &CSToLua::SetLineRenderer>(state);
+
+    Function<"GetAnimationClipLength", &CSToLua::GetAnimationClipLength>(state);
+    Function<"GetAnimatorStateName", &CSToLua::GetAnimatorStateName>(state);
+    Function<"isAnimatorNormalizedTime", &CSToLua::isAnimatorNormalizedTime>(state);
+    Function<"TryGetCurrentAnimNormalizedTime", &CSToLua::TryGetCurrentAnimNormalizedTime>(state);
+
+    StaticWithOut<"GetCanvasSize", &CSToLua::GetCanvasSize>(state);
+    Function<"UpdateCanvas", &CSToLua::UpdateCanvas>(state);
+    Function<"SetCanvasCamera", &CSToLua::SetCanvasCamera>(state);
+    Function<"SetCanvasRefResolution", &CSToLua::SetCanvasRefResolution>(state);
+    Overloaded<"ResetRectTransformCorner", "LuaFramework.CSToLua.ResetRectTransformCorner", StaticForm<kCornerRect>,
+               StaticForm<kCornerNode>>(state);
+    Overloaded<"ResetRectTransformCenter", "LuaFramework.CSToLua.ResetRectTransformCenter", StaticForm<kCenterRect>,
+               StaticForm<kCenterNode>>(state);
+    StaticWithOut<"GetInsets", &CSToLua::GetInsets>(state);
+    Function<"GetWorldCorners", &CSToLua::GetWorldCorners>(state);
+    Function<"RectangleContainsScreenPoint", &CSToLua::RectangleContainsScreenPoint>(state);
+    StaticWithOut<"ScreenPointToLocalPointInRectangle", &CSToLua::ScreenPointToLocalPointInRectangle>(state);
+    StaticWithOut<"ScreenPointToWorldPointInRectangle", &CSToLua::ScreenPointToWorldPointInRectangle>(state);
+    StaticWithOut<"WorldToScreenPoint", &CSToLua::WorldToScreenPoint>(state);
+    StaticWithOut<"ScreenToWorldPoint", &CSToLua::ScreenToWorldPoint>(state);
+    Overloaded<"TransformPoint", "LuaFramework.CSToLua.TransformPoint", StaticOutForm<kPoint2>,
+               StaticOutForm<kPoint3To2>, StaticOutForm<kPoint3>>(state);
+
+    state.EndStaticLibs();
+    state.EndModule();
+}
+
+} // namespace LuaFramework::Bindings
