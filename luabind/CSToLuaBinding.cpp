@@ -1,6 +1,8 @@
 // LuaFramework.CSToLua, a static library: the file, text and number,
 // memory, timing, quality and device, layers and UI events, 2D physics,
-// lines and sprites, animation, and canvas and screen geometry families. Out parameters take a
+// lines and sprites, animation, particles, tweens, and canvas and screen
+// geometry families; with the tween handle class and its rotate mode in
+// KilnEngine.Tweening. Out parameters take a
 // placeholder each and come back after the result (TryFormatEllipsis,
 // ParseColor32). Byte contents reach Lua as Lua strings.
 
@@ -17,10 +19,15 @@
 #include "kiln/engine/assets/Sprite.h"
 #include "kiln/engine/assets/Texture2D.h"
 #include "kiln/engine/effects/Animator.h"
+#include "kiln/engine/effects/ParticleSystem.h"
 #include "kiln/engine/physics2d/Collider2D.h"
 #include "kiln/engine/physics2d/Rigidbody2D.h"
 #include "kiln/engine/render/LineRenderer.h"
 #include "kiln/engine/render/Camera.h"
+#include "kiln/engine/render/SpriteRenderer.h"
+#include "kiln/engine/tween/Shortcuts.h"
+#include "kiln/engine/tween/Tween.h"
+#include "kiln/engine/ui/Image.h"
 #include "kiln/engine/ui/Canvas.h"
 #include "kiln/engine/ui/CanvasScaler.h"
 #include "kiln/engine/ui/RectTransform.h"
@@ -56,9 +63,32 @@ constexpr void (*kPoint3)(const Ref<Transform>&, float, float, float, float&, fl
 constexpr void (*kLayerByNumber)(const Ref<SceneObject>&, int32_t) = &CSToLua::ChangeLayer;
 constexpr void (*kLayerByName)(const Ref<Transform>&, const std::string&) = &CSToLua::ChangeLayer;
 
+constexpr float (*kDurationOfObject)(const Ref<SceneObject>&) = &CSToLua::GetParticleSystemDuration;
+constexpr float (*kDurationOfSystem)(const Ref<ParticleSystem>&) = &CSToLua::GetParticleSystemDuration;
+
 } // namespace
 
 void BindCSToLua(LuaInterface::LuaState& state) {
+    // What the tween operations hand back, and the rotate mode they take.
+    namespace Tw = KilnEngine::Tweening;
+    state.BeginModule("KilnEngine");
+    state.BeginModule("Tweening");
+    state.BeginClass<Tw::Tween>("Tween", LuaInterface::LuaState::kRootClassName);
+    Method<"Play", &Tw::Tween::Play>(state);
+    Method<"Pause", &Tw::Tween::Pause>(state);
+    Method<"Complete", &Tw::Tween::Complete>(state);
+    Method<"Kill", &Tw::Tween::Kill>(state);
+    Method<"IsActive", &Tw::Tween::IsActive>(state);
+    Method<"IsPlaying", &Tw::Tween::IsPlaying>(state);
+    state.EndClass();
+    Enum<Tw::RotateMode>(state, "RotateMode",
+                         {{"Fast", Tw::RotateMode::Fast},
+                          {"FastBeyond360", Tw::RotateMode::FastBeyond360},
+                          {"WorldAxisAdd", Tw::RotateMode::WorldAxisAdd},
+                          {"LocalAxisAdd", Tw::RotateMode::LocalAxisAdd}});
+    state.EndModule();
+    state.EndModule();
+
     state.BeginModule("LuaFramework");
     state.BeginStaticLibs("CSToLua");
 
@@ -123,6 +153,28 @@ void BindCSToLua(LuaInterface::LuaState& state) {
     Function<"GetAnimatorStateName", &CSToLua::GetAnimatorStateName>(state);
     Function<"isAnimatorNormalizedTime", &CSToLua::isAnimatorNormalizedTime>(state);
     Function<"TryGetCurrentAnimNormalizedTime", &CSToLua::TryGetCurrentAnimNormalizedTime>(state);
+
+    Overloaded<"GetParticleSystemDuration", "LuaFramework.CSToLua.GetParticleSystemDuration",
+               StaticForm<kDurationOfObject>, StaticForm<kDurationOfSystem>>(state);
+    Function<"GetStartLifetime", &CSToLua::GetStartLifetime>(state);
+    Function<"SetStartLifetime", &CSToLua::SetStartLifetime>(state);
+    Function<"GetVelocityOverLifetimeY", &CSToLua::GetVelocityOverLifetimeY>(state);
+    Function<"SetSpeed", &CSToLua::SetSpeed>(state);
+    Function<"SetChildrenSpeed", &CSToLua::SetChildrenSpeed>(state);
+    Function<"SetRateOverTime", &CSToLua::SetRateOverTime>(state);
+    Function<"SetGradient", &CSToLua::SetGradient>(state);
+
+    Function<"DOText", &CSToLua::DOText>(state);
+    Function<"DOTextEx", &CSToLua::DOTextEx>(state);
+    Function<"DOValue", &CSToLua::DOValue>(state);
+    Function<"DOIntegerValue", &CSToLua::DOIntegerValue>(state);
+    Function<"DOAnchorPos3D", &CSToLua::DOAnchorPos3D>(state);
+    Function<"DOMove", &CSToLua::DOMove>(state);
+    Function<"DOLocalRotate", &CSToLua::DOLocalRotate>(state);
+    Function<"DOScale", &CSToLua::DOScale>(state);
+    Function<"DOFillAmount", &CSToLua::DOFillAmount>(state);
+    Function<"DOSpriteRendererSizeY", &CSToLua::DOSpriteRendererSizeY>(state);
+    Function<"GlissaKillAll", &CSToLua::GlissaKillAll>(state);
 
     StaticWithOut<"GetCanvasSize", &CSToLua::GetCanvasSize>(state);
     Function<"UpdateCanvas", &CSToLua::UpdateCanvas>(state);

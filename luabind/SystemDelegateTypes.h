@@ -84,7 +84,8 @@ void ForEachSystemDelegateType(Visit&& visit) {
         "Action_Quillon_BrennSDK_Services_UserCheckInfo_int_int");
     visit.template operator()<System::Action<std::shared_ptr<Services::UserInfoData>, int32_t, int32_t>>(
         "Action_Quillon_BrennSDK_Services_UserInfoData_int_int");
-    // The pointer-event relay's callbacks.
+    // The number tweens' callbacks and the pointer-event relay's.
+    visit.template operator()<System::Action<float>>("Action_float");
     visit.template operator()<LuaFramework::EventTriggerListener::PointerAction>(
         "Action_KilnEngine_EventSystems_PointerEventData");
 }

@@ -19,9 +19,12 @@
 #include "kiln/engine/assets/Sprite.h"
 #include "kiln/engine/assets/Texture2D.h"
 #include "kiln/engine/effects/Animator.h"
+#include "kiln/engine/effects/ParticleSystem.h"
 #include "kiln/engine/effects/RuntimeAnimatorController.h"
 #include "kiln/engine/render/LayerMask.h"
 #include "kiln/engine/render/LineRenderer.h"
+#include "kiln/engine/render/SpriteRenderer.h"
+#include "kiln/engine/ui/Text.h"
 #include "kiln/engine/ui/Button.h"
 #include "kiln/engine/ui/Canvas.h"
 #include "kiln/engine/ui/InputField.h"
@@ -294,6 +297,76 @@ TEST_F(CSToLuaBindingTest, AnimatorQueries) {
     EXPECT_EQ(Result("return tostring(C.isAnimatorNormalizedTime(anim, 0.6))"), "false");
     EXPECT_EQ(Result("return C.TryGetCurrentAnimNormalizedTime(anim, 'idle', 0)"), "0.5");
     EXPECT_EQ(Result("return C.TryGetCurrentAnimNormalizedTime(anim, 'run', 0)"), "-1");
+}
+
+// ---- particles ----
+
+TEST_F(CSToLuaBindingTest, ParticleDurationSkipsDisabledEmissionAndCountsInactiveSystems) {
+    Ref<SceneObject> root = SceneObject::Create("Effect");
+    Ref<ParticleSystem> first = root->AddComponent<ParticleSystem>();
+    first->main().duration = 1.0f;
+    first->main().startLifetime = 2.0f;
+    first->main().startDelay = 0.5f;
+    Ref<SceneObject> hidden = SceneObject::Create("Hidden");
+    hidden->transform()->SetParent(root->transform(), false);
+    hidden->SetActive(false);
+    Ref<ParticleSystem> inactive = hidden->AddComponent<ParticleSystem>();
+    inactive->main().duration = 3.0f;
+    inactive->main().startLifetime = 1.0f;
+    Ref<SceneObject> off = SceneObject::Create("Off");
+    off->transform()->SetParent(root->transform(), false);
+    Ref<ParticleSystem> silent = off->AddComponent<ParticleSystem>();
+    silent->main().duration = 10.0f;
+    silent->emission().enabled = false;
+    LuaInterface::LuaPush(L, root);
+    lua_setglobal(L, "root");
+    LuaInterface::LuaPush(L, first);
+    lua_setglobal(L, "ps");
+    LuaInterface::LuaPush(L, root->transform());
+    lua_setglobal(L, "rootNode");
+    EXPECT_EQ(Result("return C.GetParticleSystemDuration(root)"), "3") << "the disabled emission is skipped";
+    EXPECT_EQ(Result("return C.GetParticleSystemDuration(ps)"), "3");
+    ASSERT_EQ(Run("C.SetChildrenSpeed(rootNode, 2) C.SetStartLifetime(ps, 4) C.SetRateOverTime(ps, 7)"), "");
+    EXPECT_FLOAT_EQ(first->main().simulationSpeed, 2.0f);
+    EXPECT_FLOAT_EQ(inactive->main().simulationSpeed, 1.0f) << "inactive systems keep their speed";
+    EXPECT_EQ(Result("return C.GetStartLifetime(ps) .. ',' .. C.GetStartLifetime(nil)"), "4,0");
+    EXPECT_FLOAT_EQ(first->emission().rateOverTime.constant(), 7.0f);
+
+    ASSERT_EQ(Run("C.SetGradient(ps, {1, 0}, {0})"), "") << "different lengths: nothing";
+    EXPECT_NE(Result("C.SetGradient(ps, {1, 0}, {0, 1})").find("not a gradient"), std::string::npos);
+    first->colorOverLifetime().color = MinMaxGradient(Gradient());
+    ASSERT_EQ(Run("C.SetGradient(ps, {1, 0}, {0, 1})"), "");
+    EXPECT_TRUE(first->colorOverLifetime().enabled);
+    ASSERT_EQ(first->colorOverLifetime().color.gradient.alphaKeys().size(), 2u);
+    EXPECT_FLOAT_EQ(first->colorOverLifetime().color.gradient.alphaKeys()[1].time, 1.0f);
+}
+
+// ---- tweens ----
+
+TEST_F(CSToLuaBindingTest, NumberTweensDriveLabelsAndCallbacksAndKillAllCounts) {
+    Ref<SceneObject> canvasObject = SceneObject::Create("Canvas");
+    canvasObject->AddComponent<Canvas>();
+    Ref<SceneObject> labelObject = SceneObject::Create("Label");
+    labelObject->AddComponent<RectTransform>()->SetParent(canvasObject->transform(), false);
+    Ref<UI::Text> label = labelObject->AddComponent<UI::Text>();
+    LuaInterface::LuaPush(L, label);
+    lua_setglobal(L, "label");
+    Ref<SpriteRenderer> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteRenderer>();
+    sprite->set_size({2, 1});
+    LuaInterface::LuaPush(L, sprite);
+    lua_setglobal(L, "sr");
+    ASSERT_EQ(Run("values = {} t1 = C.DOText(label, ' gold', 0, 100, 1) "
+                  "t2 = C.DOValue(0, 1, 1, function(v) values[#values + 1] = v end) "
+                  "t3 = C.DOSpriteRendererSizeY(sr, 5, 9, 1)"),
+              "");
+    frames.StepSeconds(2.0);
+    EXPECT_EQ(label->text(), "100 gold");
+    EXPECT_EQ(Result("return values[#values]"), "1");
+    EXPECT_EQ(sprite->size(), Vector2(2, 9)) << "the width is kept";
+    ASSERT_EQ(Run("C.DOTextEx(label, 'x', 3, 7.9, 1) C.DOIntegerValue(1, 5, 1, function(v) last = v end)"), "");
+    EXPECT_EQ(Result("return C.GlissaKillAll(true)"), "2");
+    EXPECT_EQ(label->text(), "x7") << "completed first: the end value rounded down after the text";
+    EXPECT_EQ(Result("return last"), "5");
 }
 
 // ---- canvas and screen geometry ----

@@ -201,6 +201,7 @@ std::vector<DelegateCase> Cases() {
          Invoke<System::Action<std::shared_ptr<Quillon::BrennSDK::Services::UserInfoData>, int32_t, int32_t>>(
              UserData("a@b"), 0, 0),
          "a@b,0"},
+        {"System.Action_float", "function(f) seen = f * 2 end", Invoke<System::Action<float>>(1.25f), "2.5"},
         {"System.Action_KilnEngine_EventSystems_PointerEventData", "function(e) seen = e.clickCount end",
          Invoke<LuaFramework::EventTriggerListener::PointerAction>(ClickRecord(2)), "2"},
     };

@@ -15,6 +15,7 @@
 // a failure midway leaves the old file. Numbers handed back as 32-bit
 // integers saturate (NaN as 0). Main thread only.
 
+#include "kiln/base/Delegate.h"
 #include "kiln/engine/Ref.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@
 namespace KilnEngine {
 class Animator;
 class Collider2D;
+class SpriteRenderer;
+class ParticleSystem;
 class LineRenderer;
 class Rigidbody2D;
 class Sprite;
@@ -38,8 +41,13 @@ class SceneObject;
 class Texture2D;
 class Transform;
 struct Vector3;
+namespace Tweening {
+class Tween;
+enum class RotateMode;
+} // namespace Tweening
 namespace UI {
 class CanvasScaler;
+class Image;
 class Dropdown;
 class Selectable;
 class Text;
@@ -159,6 +167,56 @@ public:
     static float TryGetCurrentAnimNormalizedTime(const KilnEngine::Ref<KilnEngine::Animator>& animator,
                                                  std::string_view stateName, int32_t layer);
 
+    // ---- particles ----
+    // The longest start delay + max(duration, start lifetime) among the
+    // systems of the tree (inactive ones too) whose emission is on.
+    static float GetParticleSystemDuration(const KilnEngine::Ref<KilnEngine::SceneObject>& go);
+    static float GetParticleSystemDuration(const KilnEngine::Ref<KilnEngine::ParticleSystem>& system);
+    static float GetStartLifetime(const KilnEngine::Ref<KilnEngine::ParticleSystem>& system);
+    static void SetStartLifetime(const KilnEngine::Ref<KilnEngine::ParticleSystem>& system, float seconds);
+    static float GetVelocityOverLifetimeY(const KilnEngine::Ref<KilnEngine::ParticleSystem>& system);
+    static void SetSpeed(const KilnEngine::Ref<KilnEngine::ParticleSystem>& system, float speed);
+    // Active systems of the tree only.
+    static void SetChildrenSpeed(const KilnEngine::Ref<KilnEngine::Transform>& node, float speed);
+    static void SetRateOverTime(const KilnEngine::Ref<KilnEngine::ParticleSystem>& system, float rate);
+    // Nothing for missing or empty arrays or arrays of different lengths;
+    // a colour over lifetime that is no gradient throws.
+    static void SetGradient(const KilnEngine::Ref<KilnEngine::ParticleSystem>& system,
+                            const std::optional<std::vector<float>>& alphas,
+                            const std::optional<std::vector<float>>& times);
+
+    // ---- tweens (playing at once, handed back) ----
+    // The label shows the number rounded down, then (DOTextEx: after) the text.
+    static std::shared_ptr<KilnEngine::Tweening::Tween> DOText(const KilnEngine::Ref<KilnEngine::UI::Text>& text,
+                                                               const std::string& defaultText, int32_t initVal,
+                                                               float targetVal, float duration);
+    static std::shared_ptr<KilnEngine::Tweening::Tween> DOTextEx(const KilnEngine::Ref<KilnEngine::UI::Text>& text,
+                                                                 const std::string& defaultText, int32_t initVal,
+                                                                 float targetVal, float duration);
+    static std::shared_ptr<KilnEngine::Tweening::Tween> DOValue(float initVal, float targetVal, float duration,
+                                                                const System::Action<float>& callback);
+    static std::shared_ptr<KilnEngine::Tweening::Tween> DOIntegerValue(int32_t initVal, int32_t targetVal,
+                                                                       float duration,
+                                                                       const System::Action<int32_t>& callback);
+    static std::shared_ptr<KilnEngine::Tweening::Tween> DOAnchorPos3D(
+        const KilnEngine::Ref<KilnEngine::RectTransform>& rect, float x, float y, float z, float duration,
+        bool snapping);
+    static std::shared_ptr<KilnEngine::Tweening::Tween> DOMove(const KilnEngine::Ref<KilnEngine::RectTransform>& rect,
+                                                               float x, float y, float z, float duration,
+                                                               bool snapping);
+    static std::shared_ptr<KilnEngine::Tweening::Tween> DOLocalRotate(
+        const KilnEngine::Ref<KilnEngine::Transform>& node, float x, float y, float z, float duration,
+        KilnEngine::Tweening::RotateMode mode);
+    static std::shared_ptr<KilnEngine::Tweening::Tween> DOScale(const KilnEngine::Ref<KilnEngine::Transform>& node,
+                                                                float x, float y, float z, float duration);
+    static std::shared_ptr<KilnEngine::Tweening::Tween> DOFillAmount(const KilnEngine::Ref<KilnEngine::UI::Image>& image,
+                                                                     float endValue, float duration);
+    // The height goes from `from` to `to`; the width is kept.
+    static std::shared_ptr<KilnEngine::Tweening::Tween> DOSpriteRendererSizeY(
+        const KilnEngine::Ref<KilnEngine::SpriteRenderer>& renderer, float from, float to, float duration);
+    // Kills every running tween (completing each first when asked); how many.
+    static int32_t GlissaKillAll(bool complete);
+
     // ---- canvas and screen geometry (design resolution 750 x 1334) ----
     // A zero screen side answers the design size itself.
     static void GetCanvasSize(float& width, float& height);
@@ -207,6 +265,7 @@ private:
     // once warm; the selectable list is dropped after a walk of over 100.
     static inline std::unique_ptr<std::vector<KilnEngine::Ref<KilnEngine::Transform>>> _layerHelpList;
     static inline std::unique_ptr<std::vector<KilnEngine::Ref<KilnEngine::UI::Selectable>>> s_selectableList;
+    static inline std::unique_ptr<std::vector<KilnEngine::Ref<KilnEngine::ParticleSystem>>> s_psHelpList;
 };
 
 } // namespace LuaFramework

@@ -151,6 +151,7 @@ void CSToLua::ResetForTests() {
     _watcher.reset();
     _layerHelpList.reset();
     s_selectableList.reset();
+    s_psHelpList.reset();
 }
 
 } // namespace LuaFramework
