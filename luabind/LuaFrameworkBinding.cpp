@@ -2,8 +2,9 @@
 // Dispose, Repaint), EventTriggerListener (Get by scene object, behaviour,
 // rectangle node or scene node; the nine event handlers; the ten callback
 // properties), the asset holders RefConf, ShaderVariantConf and TorvelConf
-// (every field a property), and the pointer event record the listener hands
-// its callbacks (KilnEngine.EventSystems.PointerEventData).
+// (every field a property), the sorting-group orderer SortingGroupsOrder,
+// the EmojiFilter type, and the pointer event record the listener hands its
+// callbacks (KilnEngine.EventSystems.PointerEventData).
 
 #include "luabind/BindingSupport.h"
 #include "luabind/ExtensionMethods.h"
@@ -15,6 +16,8 @@
 #include "startup/lua/framework/RefConf.h"
 #include "startup/lua/framework/ShaderVariantConf.h"
 #include "startup/lua/framework/TorvelConf.h"
+#include "ui/framework/EmojiFilter.h"
+#include "ui/framework/SortingGroupsOrder.h"
 
 #include "luart/LuaFunction.h"
 #include "luart/LuaOverload.h"
@@ -172,6 +175,15 @@ void BindLuaFramework(LuaInterface::LuaState& state) {
     state.EndClass();
     state.BeginClass<TorvelConf, KilnEngine::MonoBehaviour>("TorvelConf");
     Field<"data", &TorvelConf::data>(state);
+    state.EndClass();
+
+    state.BeginClass<SortingGroupsOrder, KilnEngine::MonoBehaviour>("SortingGroupsOrder");
+    Method<"AddSortingGroups", &SortingGroupsOrder::AddSortingGroups>(state);
+    Method<"UpdateByYAxis", &SortingGroupsOrder::UpdateByYAxis>(state);
+    Method<"Clear", &SortingGroupsOrder::Clear>(state);
+    state.EndClass();
+    // The type only: scripts add it to an object.
+    state.BeginClass<EmojiFilter, KilnEngine::MonoBehaviour>("EmojiFilter");
     state.EndClass();
 
     state.EndModule();
