@@ -10,6 +10,7 @@
 #include "startup/lua/framework/CSToLua.h"
 
 #include "kiln/base/Clock.h"
+#include "kiln/base/Utf.h"
 #include "kiln/engine/Application.h"
 #include "kiln/engine/Clipboard.h"
 #include "kiln/engine/Input.h"
@@ -367,6 +368,32 @@ TEST_F(CSToLuaBindingTest, NumberTweensDriveLabelsAndCallbacksAndKillAllCounts) 
     EXPECT_EQ(Result("return C.GlissaKillAll(true)"), "2");
     EXPECT_EQ(label->text(), "x7") << "completed first: the end value rounded down after the text";
     EXPECT_EQ(Result("return last"), "5");
+}
+
+TEST_F(CSToLuaBindingTest, EllipsisCutsWholeCodePointsBelowTheLimit) {
+    Ref<SceneObject> canvasObject = SceneObject::Create("Canvas");
+    canvasObject->AddComponent<Canvas>();
+    Ref<SceneObject> labelObject = SceneObject::Create("Label");
+    labelObject->AddComponent<RectTransform>()->SetParent(canvasObject->transform(), false);
+    Ref<UI::Text> label = labelObject->AddComponent<UI::Text>();
+    LuaInterface::LuaPush(L, label);
+    lua_setglobal(L, "label");
+    SetString("content", "abc\xF0\x9F\x98\x80" "def");
+    EXPECT_EQ(Result("local ok, cut = C.TryFormatEllipsis(label, content, 100000, nil) "
+                     "return tostring(ok) .. '[' .. cut .. ']'"),
+              "false[]")
+        << "a text that fits: false and no text";
+    const float whole = CSToLua::GetPreferredWidth(label, "abc\xF0\x9F\x98\x80" "def");
+    ASSERT_GT(whole, 0.0f);
+    const int limit = static_cast<int>(whole / 2);
+    lua_pushinteger(L, limit);
+    lua_setglobal(L, "limit");
+    EXPECT_EQ(Result("local ok, cut = C.TryFormatEllipsis(label, content, limit, nil) return tostring(ok)"), "true");
+    const std::string cut = Result("local ok, cut = C.TryFormatEllipsis(label, content, limit, nil) return cut");
+    EXPECT_TRUE(System::Text::IsValidUtf8(cut)) << "no surrogate pair is split";
+    EXPECT_EQ(std::string("abc\xF0\x9F\x98\x80" "def").rfind(cut, 0), 0u) << "a prefix of the content";
+    EXPECT_LT(CSToLua::GetPreferredWidth(label, cut), static_cast<float>(limit));
+    EXPECT_EQ(Result("return C.GetPreferredWidth(nil, 'abc')"), "0");
 }
 
 // ---- canvas and screen geometry ----

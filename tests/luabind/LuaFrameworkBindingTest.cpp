@@ -14,10 +14,12 @@
 #include "startup/lua/framework/RefConf.h"
 #include "startup/lua/framework/ShaderVariantConf.h"
 #include "startup/lua/framework/TorvelConf.h"
+#include "ui/framework/SortingGroupsOrder.h"
 
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/assets/ComponentSerialization.h"
+#include "kiln/engine/render/SortingGroup.h"
 #include "kiln/engine/eventsystems/EventSystem.h"
 #include "kiln/engine/eventsystems/StandaloneInputModule.h"
 #include "kiln/engine/ui/Canvas.h"
@@ -266,6 +268,28 @@ TEST_F(LuaFrameworkBindingTest, TheHoldersFieldsAreProperties) {
     ASSERT_EQ(Run("conf.x = 3; conf.y = conf.x + 4"), "");
     EXPECT_EQ(conf->y, 7);
     EXPECT_EQ(Result("return tostring(conf.sprite)"), "nil");
+}
+
+TEST_F(LuaFrameworkBindingTest, ScriptsOrderSortingGroupsAndAddTheEmojiFilter) {
+    std::vector<Ref<Rendering::SortingGroup>> groups;
+    for (float y : {3.0f, 1.0f, 2.0f}) {
+        Ref<SceneObject> object = SceneObject::Create("Group");
+        object->transform()->set_position({0, y, 0});
+        groups.push_back(object->AddComponent<Rendering::SortingGroup>());
+    }
+    Ref<LuaFramework::SortingGroupsOrder> orderer =
+        SceneObject::Create("Orderer")->AddComponent<LuaFramework::SortingGroupsOrder>();
+    SetGlobal("orderer", orderer);
+    for (size_t i = 0; i < groups.size(); ++i) {
+        LuaInterface::LuaPush(L, groups[i]);
+        lua_setglobal(L, ("g" + std::to_string(i)).c_str());
+    }
+    ASSERT_EQ(Run("orderer:AddSortingGroups(100, {g0, g1, g2}) orderer:UpdateByYAxis()"), "");
+    EXPECT_EQ(groups[0]->sortingOrder(), 100);
+    EXPECT_EQ(groups[1]->sortingOrder(), 102);
+    EXPECT_EQ(groups[2]->sortingOrder(), 101);
+    EXPECT_EQ(Result("return tostring(LuaFramework.EmojiFilter ~= nil and LuaFramework.EmojiFilter.New == nil)"),
+              "true");
 }
 
 } // namespace
