@@ -78,6 +78,7 @@ void BindKilnEngine(LuaInterface::LuaState& state) {
     Function<"GetRootCanvas", &ComponentExtensions::GetRootCanvas>(state);
     state.EndClass();
     state.BeginClass<Transform, Component>("Transform");
+    RegTransformExtensions(state);
     state.EndClass();
     state.BeginClass<Behaviour, Component>("Behaviour");
     state.EndClass();

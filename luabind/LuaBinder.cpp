@@ -48,6 +48,9 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"UC.Slider_", &Bindings::BindUCSlider},
         {"UC.InputField_", &Bindings::BindUCInputField},
         {"UC.Sound", &Bindings::BindUCSound},
+        {"KilnEngine", &Bindings::BindKilnEngineComponents},
+        {"LuaFramework", &Bindings::BindLuaFramework},
+        {"LuaFramework", &Bindings::BindCSToLua},
     };
     return s_Modules;
 }

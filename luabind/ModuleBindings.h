@@ -73,4 +73,17 @@ void BindUCSlider(LuaInterface::LuaState& state);
 void BindUCInputField(LuaInterface::LuaState& state);
 void BindUCSound(LuaInterface::LuaState& state);
 
+// KilnEngine: the component extension operations as methods; the
+// transform's members go in through RegTransformExtensions inside the
+// Transform class (ComponentExtensionBinding.cpp).
+void RegTransformExtensions(LuaInterface::LuaState& state);
+void BindKilnEngineComponents(LuaInterface::LuaState& state);
+
+// LuaFramework: the script behaviours, the pointer-event relay, the asset
+// holders (LuaFrameworkBinding.cpp).
+void BindLuaFramework(LuaInterface::LuaState& state);
+
+// LuaFramework.CSToLua, the script-facing utility library (CSToLuaBinding.cpp).
+void BindCSToLua(LuaInterface::LuaState& state);
+
 } // namespace LuaFramework::Bindings

@@ -10,6 +10,7 @@
 
 #include "startup/assets/AssetItem.h"
 #include "startup/assets/AssetsManager.h"
+#include "startup/lua/framework/EventTriggerListener.h"
 
 #include "client/httpdns/HttpDnsResult.h"
 #include "client/networking/HttpHelper.h"
@@ -83,6 +84,10 @@ void ForEachSystemDelegateType(Visit&& visit) {
         "Action_Quillon_BrennSDK_Services_UserCheckInfo_int_int");
     visit.template operator()<System::Action<std::shared_ptr<Services::UserInfoData>, int32_t, int32_t>>(
         "Action_Quillon_BrennSDK_Services_UserInfoData_int_int");
+    // The number tweens' callbacks and the pointer-event relay's.
+    visit.template operator()<System::Action<float>>("Action_float");
+    visit.template operator()<LuaFramework::EventTriggerListener::PointerAction>(
+        "Action_KilnEngine_EventSystems_PointerEventData");
 }
 
 } // namespace LuaFramework::Bindings

@@ -1,5 +1,7 @@
 #include "BindingTestSupport.h"
 
+#include "startup/lua/framework/EventTriggerListener.h"
+
 #include "kiln/engine/events/KilnAction.h"
 
 #include "startup/lua/LuaUtil.h"
@@ -87,6 +89,12 @@ std::shared_ptr<Quillon::BrennSDK::Services::UserInfo> User(const std::string& u
     auto user = std::make_shared<Quillon::BrennSDK::Services::UserInfo>();
     user->UID = uid;
     return user;
+}
+
+std::shared_ptr<KilnEngine::EventSystems::PointerEventData> ClickRecord(int clickCount) {
+    auto record = std::make_shared<KilnEngine::EventSystems::PointerEventData>(nullptr);
+    record->clickCount = clickCount;
+    return record;
 }
 
 std::shared_ptr<Quillon::BrennSDK::Services::UserInfoData> UserData(const std::string& email) {
@@ -225,6 +233,9 @@ std::vector<DelegateCase> Cases() {
          Invoke<System::Action<std::shared_ptr<Quillon::BrennSDK::Services::UserInfoData>, int32_t, int32_t>>(
              UserData("a@b"), 0, 0),
          "a@b,0"},
+        {"System.Action_float", "function(f) seen = f * 2 end", Invoke<System::Action<float>>(1.25f), "2.5"},
+        {"System.Action_KilnEngine_EventSystems_PointerEventData", "function(e) seen = e.clickCount end",
+         Invoke<LuaFramework::EventTriggerListener::PointerAction>(ClickRecord(2)), "2"},
     };
 }
 

@@ -48,6 +48,9 @@ Camera::Camera(const Camera& other)
       m_ClearFlags(other.m_ClearFlags),
       m_Background(other.m_Background),
       m_Rect(other.m_Rect),
+      m_AllowHDR(other.m_AllowHDR),
+      m_AllowMSAA(other.m_AllowMSAA),
+      m_ForceIntoRenderTexture(other.m_ForceIntoRenderTexture),
       m_TargetTexture(other.m_TargetTexture) {}
 
 Camera::~Camera() { Forget(this); }

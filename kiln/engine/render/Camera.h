@@ -70,6 +70,13 @@ public:
 
     Ref<RenderTexture> targetTexture() const;
     void set_targetTexture(const Ref<RenderTexture>& value);
+    // Output switches (HDR, multisampling, rendering through a texture).
+    bool allowHDR() const noexcept { return m_AllowHDR; }
+    void set_allowHDR(bool value) noexcept { m_AllowHDR = value; }
+    bool allowMSAA() const noexcept { return m_AllowMSAA; }
+    void set_allowMSAA(bool value) noexcept { m_AllowMSAA = value; }
+    bool forceIntoRenderTexture() const noexcept { return m_ForceIntoRenderTexture; }
+    void set_forceIntoRenderTexture(bool value) noexcept { m_ForceIntoRenderTexture = value; }
     Rect rect() const noexcept { return m_Rect; }
     void set_rect(const Rect& value) noexcept { m_Rect = value; }
     Rect pixelRect() const;
@@ -126,6 +133,9 @@ private:
     CameraClearFlags m_ClearFlags = CameraClearFlags::Skybox;
     Color m_Background{0.19215687f, 0.3019608f, 0.4745098f, 0.0f};
     Rect m_Rect{0.0f, 0.0f, 1.0f, 1.0f};
+    bool m_AllowHDR = true;
+    bool m_AllowMSAA = true;
+    bool m_ForceIntoRenderTexture = false;
     Ref<RenderTexture> m_TargetTexture;
 };
 
