@@ -35,6 +35,16 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"UC.Com", &Bindings::BindUCCom},
         {"Quillon.BrennSDK.Services", &Bindings::BindQuillonServices},
         {"Marlo", &Bindings::BindMarlo},
+        {"UC.Adaptable", &Bindings::BindUCAdaptable},
+        {"", &Bindings::BindSceneRoot},
+        {"UC", &Bindings::BindUCSpriteCache},
+        {"UC.UI_", &Bindings::BindUCClipProxy},
+        {"GameKits", &Bindings::BindGameKits},
+        {"KilnEngine", &Bindings::BindSceneObjectUI},
+        {"", &Bindings::BindEffectPlayback},
+        {"UC.Replay", &Bindings::BindUCReplay},
+        {"", &Bindings::BindNodeBindings},
+        {"Battle", &Bindings::BindFollowers},
     };
     return s_Modules;
 }

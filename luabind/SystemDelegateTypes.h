@@ -22,6 +22,8 @@
 #include "sdk/core/records/UserInfo.h"
 #include "sdk/core/records/UserInfoData.h"
 
+#include "ui/sorting/UICanvas.h"
+
 #include "luart/LuaArray.h"
 
 #include "kiln/base/Delegate.h"
@@ -83,6 +85,10 @@ void ForEachSystemDelegateType(Visit&& visit) {
         "Action_Quillon_BrennSDK_Services_UserCheckInfo_int_int");
     visit.template operator()<System::Action<std::shared_ptr<Services::UserInfoData>, int32_t, int32_t>>(
         "Action_Quillon_BrennSDK_Services_UserInfoData_int_int");
+    visit.template operator()<System::Func<float>>("Func_float");
+    visit.template operator()<System::Action<KilnEngine::Ref<GameKits::UICanvas>>>("Action_GameKits_UICanvas");
+    visit.template operator()<System::Action<std::string, KilnEngine::Ref<KilnEngine::Transform>>>(
+        "Action_string_KilnEngine_Transform");
 }
 
 } // namespace LuaFramework::Bindings

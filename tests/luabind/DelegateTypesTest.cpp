@@ -193,6 +193,13 @@ std::vector<DelegateCase> Cases() {
          Invoke<System::Action<std::shared_ptr<Quillon::BrennSDK::Services::UserInfoData>, int32_t, int32_t>>(
              UserData("a@b"), 0, 0),
          "a@b,0"},
+        {"System.Func_float", "function() seen = 'asked' return 2.5 end", InvokeFunc<System::Func<float>>(), "asked"},
+        {"System.Action_GameKits_UICanvas", "function(c) seen = tostring(c) end",
+         Invoke<System::Action<KilnEngine::Ref<GameKits::UICanvas>>>(KilnEngine::Ref<GameKits::UICanvas>()), "nil"},
+        {"System.Action_string_KilnEngine_Transform", "function(p, t) seen = p .. ',' .. tostring(t) end",
+         Invoke<System::Action<std::string, KilnEngine::Ref<KilnEngine::Transform>>>(
+             std::string("a/b"), KilnEngine::Ref<KilnEngine::Transform>()),
+         "a/b,nil"},
     };
 }
 
