@@ -3,7 +3,9 @@
 // line follower, the tilt mover, the scratch card and the colour cycle, and
 // 200 guide lookups with 50 pending tasks each, beside as many components
 // whose Update does nothing, in the same run (goals: no heap allocation per
-// steady frame; at most 5x the empty components' frame).
+// steady frame; at most 5x the empty components' frame). The argument is
+// the number of pending guide tasks per lookup component (50, and 0 to show
+// what the rest costs).
 
 #include "ui/adaptable/CameraAdaptable.h"
 #include "ui/adaptable/ScreenSizeChangeListener.h"
@@ -100,12 +102,12 @@ void BM_ScreenComponents(benchmark::State& state) {
 
         Ref<Newbie::NewbieGuideFindNode> finder = SceneObject::Create("Guide")->AddComponent<Newbie::NewbieGuideFindNode>();
         finder->OnEnable();
-        for (int t = 0; t < kPendingTasks; ++t)
+        for (int t = 0; t < state.range(0); ++t)
             finder->TryFindNode(t, "GuideRoot", "Panel/Missing", [](std::string, Ref<Transform>) {});
     }
     engine.RunFrames(state, kWarmupFrames);
 }
-BENCHMARK(BM_ScreenComponents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenComponents)->Arg(kPendingTasks)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
