@@ -27,6 +27,7 @@
 #include "luart/LuaArray.h"
 
 #include "kiln/base/Delegate.h"
+#include "kiln/engine/Transform.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
