@@ -1,6 +1,8 @@
 #include "app/BootScene.h"
 
 #include "startup/launch/UpdateUI.h"
+#include "ui/TemplateComponents.h"
+#include "ui/adaptable/ScreenSizeChangeListener.h"
 
 #include "kiln/engine/SceneManager.h"
 #include "kiln/engine/SceneObject.h"
@@ -121,6 +123,8 @@ Ref<UI::Slider> ProgressBar(const Ref<SceneObject>& parent) {
 void BuildLauncherScreen() {
     Ref<SceneObject> panel = SceneObject::Create(kCanvasRootName);
     panel->AddComponent<KilnEngine::Canvas>();
+    // The root canvas carries the screen watcher the adapters listen to.
+    panel->AddComponent<UC::Adaptable::ScreenSizeChangeListener>();
     // Laid out for the design screen; other screens scale it.
     Ref<UI::CanvasScaler> scaler = panel->AddComponent<UI::CanvasScaler>();
     scaler->set_uiScaleMode(UI::CanvasScaler::ScaleMode::ScaleWithScreenSize);
@@ -167,6 +171,7 @@ void BuildLauncherScreen() {
 }
 
 void RegisterBootScene(BootConfigFields fields) {
+    UC::RegisterTemplateComponents();
     KilnEngine::SceneManager::RegisterScene(kBootSceneName, [fields = std::move(fields)](KilnEngine::Scene&) {
         auto boot = SceneObject::Create(kBootObjectName);
         // Wakes at once: the boot settings reach the configuration before

@@ -51,6 +51,16 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"KilnEngine", &Bindings::BindKilnEngineComponents},
         {"LuaFramework", &Bindings::BindLuaFramework},
         {"LuaFramework", &Bindings::BindCSToLua},
+        {"UC.Adaptable", &Bindings::BindUCAdaptable},
+        {"", &Bindings::BindSceneRoot},
+        {"UC", &Bindings::BindUCSpriteCache},
+        {"UC.UI_", &Bindings::BindUCClipProxy},
+        {"GameKits", &Bindings::BindGameKits},
+        {"KilnEngine", &Bindings::BindSceneObjectUI},
+        {"", &Bindings::BindEffectPlayback},
+        {"UC.Replay", &Bindings::BindUCReplay},
+        {"", &Bindings::BindNodeBindings},
+        {"Battle", &Bindings::BindFollowers},
     };
     return s_Modules;
 }

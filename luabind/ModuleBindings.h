@@ -85,5 +85,24 @@ void BindLuaFramework(LuaInterface::LuaState& state);
 
 // LuaFramework.CSToLua, the script-facing utility library (CSToLuaBinding.cpp).
 void BindCSToLua(LuaInterface::LuaState& state);
+// UC.Adaptable: the screen adapters (UCAdaptableBinding.cpp).
+void BindUCAdaptable(LuaInterface::LuaState& state);
+// SceneRoot in the global module: the scene's fixed roots.
+void BindSceneRoot(LuaInterface::LuaState& state);
+// UC.XSpriteAtlasCache (UCSpriteCacheBinding.cpp) and UC.UI_.ClipProxy (UCClipProxyBinding.cpp).
+void BindUCSpriteCache(LuaInterface::LuaState& state);
+void BindUCClipProxy(LuaInterface::LuaState& state);
+// GameKits: the canvas sorting-order nodes and effect sorting.
+void BindGameKits(LuaInterface::LuaState& state);
+// KilnEngine.SceneObject's UI operations (SceneObjectUIBinding.cpp).
+void BindSceneObjectUI(LuaInterface::LuaState& state);
+// The global module's effect playback components (EffectPlaybackBinding.cpp).
+void BindEffectPlayback(LuaInterface::LuaState& state);
+// UC.Replay and UC.Animation (UCReplayBinding.cpp).
+void BindUCReplay(LuaInterface::LuaState& state);
+// PrefabDesigner, UC.TipsAdaptor and Newbie.NewbieGuideFindNode (NodeBindingsBinding.cpp).
+void BindNodeBindings(LuaInterface::LuaState& state);
+// Battle.PositionFollower and UC.ScratchCard (FollowersBinding.cpp).
+void BindFollowers(LuaInterface::LuaState& state);
 
 } // namespace LuaFramework::Bindings

@@ -23,9 +23,12 @@
 #include "sdk/core/records/UserInfo.h"
 #include "sdk/core/records/UserInfoData.h"
 
+#include "ui/sorting/UICanvas.h"
+
 #include "luart/LuaArray.h"
 
 #include "kiln/base/Delegate.h"
+#include "kiln/engine/Transform.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -88,6 +91,10 @@ void ForEachSystemDelegateType(Visit&& visit) {
     visit.template operator()<System::Action<float>>("Action_float");
     visit.template operator()<LuaFramework::EventTriggerListener::PointerAction>(
         "Action_KilnEngine_EventSystems_PointerEventData");
+    visit.template operator()<System::Func<float>>("Func_float");
+    visit.template operator()<System::Action<KilnEngine::Ref<GameKits::UICanvas>>>("Action_GameKits_UICanvas");
+    visit.template operator()<System::Action<std::string, KilnEngine::Ref<KilnEngine::Transform>>>(
+        "Action_string_KilnEngine_Transform");
 }
 
 } // namespace LuaFramework::Bindings

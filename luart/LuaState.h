@@ -127,6 +127,17 @@ public:
     // A class known by name only (engine classes, looked up by GetTypeName()).
     void BeginClass(const std::string& name, const std::string& baseFullName = {});
     void EndClass();
+    // Reopens T's registered class so a later module adds functions to it
+    // (extension operations); System::InvalidOperationException when T has
+    // no class. Only functions: the class's variables were settled by its
+    // EndClass.
+    template <class T>
+    void ExtendClass() {
+        ExtendClassCore(FindClass(typeid(T)), typeid(T).name());
+    }
+    // The class of that full name (engine classes registered by name).
+    void ExtendClass(const std::string& fullName) { ExtendClassCore(FindClass(fullName), fullName.c_str()); }
+    void EndExtendClass();
     void BeginStaticLibs(const std::string& name);
     void EndStaticLibs();
     template <class E>
@@ -173,7 +184,8 @@ public:
 
 private:
     friend class LuaBaseRef;
-    enum class OpenKind { Module, Class, StaticLib, Enum };
+    enum class OpenKind { Module, Class, StaticLib, Enum, Extension };
+    void ExtendClassCore(const LuaClassInfo* info, const char* what);
     void BeginClassCore(const std::string& name, std::type_index type, const LuaClassInfo* base,
                         void* (*toBase)(void*), bool engineObjects);
     const LuaClassInfo* FindBaseByName(const std::string& name, const std::string& baseFullName) const;

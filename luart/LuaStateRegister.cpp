@@ -145,6 +145,19 @@ void LuaState::EndClass() {
     CloseTable(OpenKind::Class, "EndClass");
 }
 
+void LuaState::ExtendClassCore(const LuaClassInfo* info, const char* what) {
+    ThrowIfClosed();
+    if (!info)
+        throw System::InvalidOperationException(std::string("LuaState.ExtendClass: no class is registered for ") +
+                                                what);
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, info->MetatableRef);
+    m_OpenNames.push_back(info->FullName);
+    m_OpenKinds.push_back(OpenKind::Extension);
+    m_OpenIndex.push_back(lua_gettop(m_L));
+}
+
+void LuaState::EndExtendClass() { CloseTable(OpenKind::Extension, "EndExtendClass"); }
+
 void LuaState::BeginStaticLibs(const std::string& name) {
     ThrowIfClosed();
     if (m_OpenKinds.empty() || m_OpenKinds.back() != OpenKind::Module)
@@ -197,6 +210,8 @@ void SetAccessor(lua_State* L, int table, const char* which, const std::string& 
 
 void LuaState::RegVar(const std::string& name, lua_CFunction getter, lua_CFunction setter) {
     RequireOpen("RegVar", false);
+    if (m_OpenKinds.back() == OpenKind::Extension)
+        throw System::InvalidOperationException("LuaState.RegVar(" + name + "): an extended class takes functions only");
     const int table = m_OpenIndex.back();
     detail::MarkInstanceAccessors(m_L, table);
     if (getter) {

@@ -35,6 +35,9 @@ int64_t MarloSdkFacades::GetTotalMemory() { return Device()->GetTotalMemory(); }
 void MarloSdkFacades::GetCurrentMemory(int& uniqueMemory, int& totalMemory) {
     Device()->GetCurrentMemory(uniqueMemory, totalMemory);
 }
+void MarloSdkFacades::GetSafeRectArea(int& bottom, int& left, int& right, int& top) {
+    Device()->GetSafeRectArea(bottom, left, right, top);
+}
 int MarloSdkFacades::IsEmulator() { return Device()->IsEmulator(); }
 bool MarloSdkFacades::IsStorageEnough(int sizeMiB) { return Device()->IsStorageEnough(sizeMiB); }
 int MarloSdkFacades::GetTrackingAuthorizationStatus() { return Device()->GetTrackingAuthorizationStatus(); }

@@ -27,6 +27,7 @@ public:
     std::optional<std::string> GetNetworkType() override;
     int64_t GetTotalMemory() override;
     void GetCurrentMemory(int& uniqueMemory, int& totalMemory) override;
+    void GetSafeRectArea(int& bottom, int& left, int& right, int& top) override;
     int IsEmulator() override;
     bool IsStorageEnough(int sizeMiB) override;
     int GetTrackingAuthorizationStatus() override;

@@ -236,6 +236,13 @@ std::vector<DelegateCase> Cases() {
         {"System.Action_float", "function(f) seen = f * 2 end", Invoke<System::Action<float>>(1.25f), "2.5"},
         {"System.Action_KilnEngine_EventSystems_PointerEventData", "function(e) seen = e.clickCount end",
          Invoke<LuaFramework::EventTriggerListener::PointerAction>(ClickRecord(2)), "2"},
+        {"System.Func_float", "function() seen = 'asked' return 2.5 end", InvokeFunc<System::Func<float>>(), "asked"},
+        {"System.Action_GameKits_UICanvas", "function(c) seen = tostring(c) end",
+         Invoke<System::Action<KilnEngine::Ref<GameKits::UICanvas>>>(KilnEngine::Ref<GameKits::UICanvas>()), "nil"},
+        {"System.Action_string_KilnEngine_Transform", "function(p, t) seen = p .. ',' .. tostring(t) end",
+         Invoke<System::Action<std::string, KilnEngine::Ref<KilnEngine::Transform>>>(
+             std::string("a/b"), KilnEngine::Ref<KilnEngine::Transform>()),
+         "a/b,nil"},
     };
 }
 

@@ -152,6 +152,22 @@ TEST_F(LuaRegistration, StaticLibrariesAndModules) {
     EXPECT_THROW(state->EndModule(), System::InvalidOperationException);
 }
 
+TEST_F(LuaRegistration, ALaterModuleAddsFunctionsToARegisteredClass) {
+    auto dog = std::make_shared<Dog>();
+    LuaPush(L, dog);
+    lua_setglobal(L, "dog");
+    state->ExtendClass<Animal>();
+    state->RegFunction("Twice", LuaGuard<Twice>);
+    EXPECT_THROW(state->RegVar("Tail", LuaGuard<GetLegs>, nullptr), System::InvalidOperationException);
+    state->EndExtendClass();
+    EXPECT_EQ(Run("assert(Tests.Animal.Twice(3) == 6)\n"
+                  "assert(dog.Twice(2) == 4, 'reached from a derived instance')\n"
+                  "assert(dog:Speak() == 'animal' and dog.Legs == 4, 'the class keeps what it had')"),
+              "");
+    EXPECT_THROW(state->ExtendClass<Mood>(), System::InvalidOperationException);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(LuaRegistration, EnumValuesAreBoxedOncePerValue) {
     EXPECT_EQ(Run("local M = Tests.Mood\n"
                   "assert(rawequal(M.IntToEnum(2), M.Angry))\n"

@@ -48,6 +48,8 @@ public:
     virtual int64_t GetTotalMemory() = 0; // MB [0]
     // Both set to 0 first, then the record's floats truncated toward zero [0, 0].
     virtual void GetCurrentMemory(int& uniqueMemory, int& totalMemory) = 0;
+    // Insets of the safe rectangle in pixels; all four set to 0 first [0, 0, 0, 0].
+    virtual void GetSafeRectArea(int& bottom, int& left, int& right, int& top) = 0;
     virtual int IsEmulator() = 0;                // [-1]
     virtual bool IsStorageEnough(int sizeMiB) = 0; // [true: never block on an unknown answer]
     virtual int GetTrackingAuthorizationStatus() = 0; // 0 = not yet determined [-1]

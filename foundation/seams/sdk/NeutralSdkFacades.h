@@ -32,6 +32,7 @@ public:
     std::optional<std::string> GetNetworkType() override { return std::nullopt; }
     int64_t GetTotalMemory() override { return 0; }
     void GetCurrentMemory(int& uniqueMemory, int& totalMemory) override;
+    void GetSafeRectArea(int& bottom, int& left, int& right, int& top) override { bottom = left = right = top = 0; }
     int IsEmulator() override { return kUnknownFlag; }
     bool IsStorageEnough(int) override { return true; }
     int GetTrackingAuthorizationStatus() override { return kUnknownFlag; }

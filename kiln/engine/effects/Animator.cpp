@@ -61,6 +61,10 @@ float Animator::playbackTime() const noexcept {
     return static_cast<float>(std::min(m_Current.time, length));
 }
 
+void Animator::set_playbackTime(float seconds) noexcept {
+    if (m_Current.state) m_Current.time = seconds > 0.0f ? static_cast<double>(seconds) : 0.0;
+}
+
 bool Animator::Enter(Playing& slot, std::string_view stateName, float normalizedTime, const char* caller) {
     const RuntimeAnimatorController* controller = m_Controller.TryGet();
     const AnimatorState* state = controller ? controller->FindState(stateName) : nullptr;

@@ -67,6 +67,9 @@ public:
     void set_speed(float value);
     // Seconds into the current state's clip.
     float playbackTime() const noexcept;
+    // Moves the current state to that many seconds into it (0 at least);
+    // no event fires for the time skipped. Nothing without a current state.
+    void set_playbackTime(float seconds) noexcept;
 
     // From the start of the state, or at normalizedTime when given; layer
     // must be -1 or 0.

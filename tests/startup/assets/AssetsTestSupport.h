@@ -143,6 +143,7 @@ public:
         unique = uniqueMemory;
         total = 0;
     }
+    void GetSafeRectArea(int& bottom, int& left, int& right, int& top) override { bottom = left = right = top = 0; }
     int IsEmulator() override { return -1; }
     bool IsStorageEnough(int) override { return true; }
     int GetTrackingAuthorizationStatus() override { return -1; }
