@@ -11,6 +11,7 @@
 #include "ui/framework/SortingGroupsOrder.h"
 #include "ui/framework/SortingOrderBase.h"
 #include "ui/framework/seams/UICanvasAccess.h"
+#include "ui/sorting/UICanvas.h"
 
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/render/SortingGroup.h"
@@ -109,6 +110,27 @@ TEST_F(SortingComponentsTest, GroupFollowsTheNearestUICanvasNodeAndItsChanges) {
     EXPECT_TRUE(node->handlers.empty()) << "the old node is no longer heard";
     Object::DestroyImmediate(effect);
     EXPECT_TRUE(otherNode->handlers.empty());
+}
+
+// With no access installed the group follows the real UI canvas node.
+TEST_F(SortingComponentsTest, GroupFollowsARealUICanvasNodeWhenNoAccessIsInstalled) {
+    Seams::UICanvasAccess::Reset();
+    Ref<SceneObject> root = Make("Panel");
+    Ref<GameKits::UICanvas> node = root->AddComponent<GameKits::UICanvas>();
+    node->mSortOrder = 100;
+    Ref<SceneObject> effect = Make("Effect", root);
+    Ref<Rendering::SortingGroup> group = effect->AddComponent<Rendering::SortingGroup>();
+    group->set_sortingOrder(3);
+    Ref<GroupSortingOrder> follower = effect->AddComponent<GroupSortingOrder>();
+    frames.Step();
+    EXPECT_EQ(group->sortingOrder(), 103);
+    node->set_SortingOrder(200);
+    EXPECT_EQ(group->sortingOrder(), 203) << "an order change is followed";
+
+    Object::DestroyImmediate(follower);
+    node->set_SortingOrder(300);
+    EXPECT_EQ(group->sortingOrder(), 203) << "a destroyed follower is no longer called";
+    EXPECT_FALSE(node->OnSortingOrderChanged) << "its forwarder left the node's event";
 }
 
 TEST_F(SortingComponentsTest, GroupWithoutASortingGroupWarnsOnceAndSetsNothing) {

@@ -1,8 +1,9 @@
 #pragma once
 // What GroupSortingOrder needs of the UI canvas sorting-order node
 // (GameKits.UICanvas): the nearest node on an object or above it, the
-// node's current sorting order, and its change notification. The UI layer
-// installs the real access; none installed finds no node. Main thread only.
+// node's current sorting order, and its change notification. Without one
+// installed (tests install fakes) it is the access over GameKits.UICanvas.
+// Main thread only.
 
 #include "kiln/base/Delegate.h"
 #include "kiln/engine/Component.h"
@@ -27,11 +28,12 @@ public:
 
 class UICanvasAccess {
 public:
-    static IUICanvasAccess* Get() noexcept { return s_Access.get(); }
+    static IUICanvasAccess* Get() noexcept { return s_Access ? s_Access.get() : &Default(); }
     static void Set(std::shared_ptr<IUICanvasAccess> access) { s_Access = std::move(access); }
     static void Reset() { s_Access.reset(); }
 
 private:
+    static IUICanvasAccess& Default();
     static inline std::shared_ptr<IUICanvasAccess> s_Access;
 };
 
