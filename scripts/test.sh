@@ -7,9 +7,6 @@ mode="${1:-default}"
 ./scripts/setup.sh
 dir=$(./scripts/build.sh "$mode" | tail -n 1)
 jobs=$(nproc)
-# Known reference cycles of pending SDK calls (listed in the file); any other
-# leak still fails.
-if [ "$mode" = asan ]; then export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-cycles.supp"; fi
 case "$mode" in
   tsan) ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R 'Threaded' ;;
   *)    ctest --test-dir "$dir" --output-on-failure -j "$jobs" ;;

@@ -259,7 +259,32 @@ void SdkAccountService::RegisterAccountEventListener(EventCallback callback) {
         _accountEventCallback = std::move(callback);
     }
     Operations::SyncVoid("SdkAccountService.RegisterAccountEventListener",
-                         [&] { GetProvider()->RegisterAccountEventListener(shared_from_this()); });
+                         [&] { GetProvider()->RegisterAccountEventListener(Relay()); });
+}
+
+namespace {
+
+class WeakAccountEventRelay : public Quillon::BrennSDK::Services::IAccountEventListener {
+public:
+    explicit WeakAccountEventRelay(std::weak_ptr<SdkAccountService> facade) : m_Facade(std::move(facade)) {}
+    void OnAccountEvent(Quillon::BrennSDK::Services::AccountEventType type, const nlohmann::ordered_json& payload) override {
+        if (const std::shared_ptr<SdkAccountService> facade = m_Facade.lock()) facade->OnAccountEvent(type, payload);
+    }
+
+private:
+    std::weak_ptr<SdkAccountService> m_Facade;
+};
+
+} // namespace
+
+std::shared_ptr<Quillon::BrennSDK::Services::IAccountEventListener> SdkAccountService::Relay() {
+    if (!m_Relay) {
+        std::weak_ptr<SdkAccountService> self = weak_from_this();
+        // A facade no shared_ptr owns could never be reached by an event.
+        if (self.expired()) throw std::bad_weak_ptr();
+        m_Relay = std::make_shared<WeakAccountEventRelay>(std::move(self));
+    }
+    return m_Relay;
 }
 
 void SdkAccountService::OnAccountEvent(Quillon::BrennSDK::Services::AccountEventType type,

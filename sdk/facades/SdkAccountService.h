@@ -8,7 +8,9 @@
 //
 // The facade is the platform's account-event listener: OnAccountEvent calls
 // the script's listener on the main thread (at once there, posted from any
-// other thread, the event copied).
+// other thread, the event copied). The platform is handed a relay that
+// reaches the facade weakly, since the facade holds the platform's service:
+// events after the facade is gone are dropped.
 
 #include "sdk/facades/ISdkService.h"
 #include "sdk/facades/SdkService.h"
@@ -94,8 +96,8 @@ public:
     void QueryUserInfo(DataFirstCallback callback);
 
     void DeleteToken();
-    // Keeps `callback` (replacing the one before) and hands the facade to the
-    // platform as its account-event listener.
+    // Keeps `callback` (replacing the one before) and hands the platform the
+    // facade's relay (always the same object) as its account-event listener.
     void RegisterAccountEventListener(EventCallback callback);
     void OnAccountEvent(Quillon::BrennSDK::Services::AccountEventType type,
                         const nlohmann::ordered_json& payload) override;
@@ -107,11 +109,13 @@ private:
     friend struct AccountOperations;
 
     std::shared_ptr<Quillon::BrennSDK::Services::IAccountService> GetProvider();
+    std::shared_ptr<Quillon::BrennSDK::Services::IAccountEventListener> Relay();
 
     SdkService<Quillon::BrennSDK::Services::IAccountService> m_Service;
     // Read by whatever thread delivers an event.
     std::mutex m_ListenerLock;
     EventCallback _accountEventCallback;
+    std::shared_ptr<Quillon::BrennSDK::Services::IAccountEventListener> m_Relay;
 };
 
 } // namespace Marlo

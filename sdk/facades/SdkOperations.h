@@ -25,10 +25,10 @@
 #include "kiln/base/Delegate.h"
 #include "kiln/base/Exceptions.h"
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -102,6 +102,21 @@ enum class DeliveredErrors { Reported, Caught };
 
 template <CodesAt Where, class R, class Callback, class Values>
 struct AsyncCall {
+    // The call while no outcome has come; Take hands it out once, to the
+    // first outcome (or a failing start), from whichever thread.
+    class CallSlot {
+    public:
+        explicit CallSlot(std::shared_ptr<const AsyncCall> call) : m_Call(std::move(call)) {}
+        std::shared_ptr<const AsyncCall> Take() {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            return std::move(m_Call);
+        }
+
+    private:
+        std::mutex m_Lock;
+        std::shared_ptr<const AsyncCall> m_Call;
+    };
+
     std::string Label{};
     Callback Done{};
     Values Neutral{};
@@ -117,29 +132,30 @@ struct AsyncCall {
     using Start = std::function<std::shared_ptr<Brenn::Base::Api::IAwaitable<R>>()>;
 
     void Run(const Start& start) const {
-        auto call = std::make_shared<const AsyncCall>(*this);
-        // Set once an outcome was posted: a start that throws after its
-        // awaitable delivered must not answer a second time.
-        auto posted = std::make_shared<std::atomic<bool>>(false);
+        // The platform keeps the awaiter as long as it likes (for ever, when
+        // it never answers): its handlers reach the call through a slot that
+        // the first outcome empties, so a call that ended holds nothing.
+        auto slot = std::make_shared<CallSlot>(std::make_shared<const AsyncCall>(*this));
         std::exception_ptr startError;
         try {
             Operations::EnsureMainThreadQueue();
             std::shared_ptr<Brenn::Base::Api::IAwaitable<R>> awaitable = start();
-            if (!awaitable) throw System::NullReferenceException(call->Label + ": the platform gave no operation");
+            if (!awaitable) throw System::NullReferenceException(Label + ": the platform gave no operation");
             awaitable->Await(Brenn::Base::Api::Awaiter::Create<R>(
-                [call, posted](const R& result) {
-                    posted->store(true);
-                    DelegateManager::Add(System::Action<>([call, result] { call->Succeed(result); }));
+                [slot](const R& result) {
+                    if (auto call = slot->Take())
+                        DelegateManager::Add(System::Action<>([call, result] { call->Succeed(result); }));
                 },
-                [call, posted](std::exception_ptr error) {
-                    posted->store(true);
-                    DelegateManager::Add(System::Action<>([call, error] { call->Fail(error); }));
+                [slot](std::exception_ptr error) {
+                    if (auto call = slot->Take())
+                        DelegateManager::Add(System::Action<>([call, error] { call->Fail(error); }));
                 },
                 Brenn::Base::Api::Awaiter::AwaiterFlags::OneChance));
         } catch (...) {
             startError = std::current_exception();
         }
-        if (startError && !posted->load()) {
+        // A start that throws after its awaitable delivered has answered already.
+        if (startError && slot->Take()) {
             int code = 0;
             int subCode = 0;
             SdkHelper::CatchException(StartLabel.empty() ? Label : StartLabel, startError, code, subCode);

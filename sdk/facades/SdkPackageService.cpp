@@ -106,14 +106,17 @@ void SdkPackageService::InitializeSDK(CodesCallback callback) {
     KilnEngine::Debug::Log(kInitializeLog);
     // The log environment is set in the posted action, on the main thread:
     // in process it writes the preferences, which only the main thread may.
-    auto service = std::make_shared<std::shared_ptr<IPackageService>>();
+    // The call reaches the service weakly: the service keeps the call's
+    // awaiter while it runs, and a service gone by then sets nothing.
+    auto service = std::make_shared<std::weak_ptr<IPackageService>>();
     VoidCall call{Label("InitializeSDK"), std::move(callback), {}, nullptr,
                   [service](const CrossVoid&) {
-                      SetLogEnvOn(*service, AppConst::IsReleaseBuild ? kReleaseLogEnv : kDevelopLogEnv);
+                      SetLogEnvOn(service->lock(), AppConst::IsReleaseBuild ? kReleaseLogEnv : kDevelopLogEnv);
                   }};
     call.Run([this, service] {
-        *service = Platform();
-        return (*service)->InitializeSDK();
+        std::shared_ptr<IPackageService> platform = Platform();
+        *service = platform;
+        return platform->InitializeSDK();
     });
 }
 

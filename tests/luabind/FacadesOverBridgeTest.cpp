@@ -100,7 +100,10 @@ protected:
     std::vector<std::string> sdkLog;
 };
 
-TEST_F(FacadesOverBridgeTest, DeviceFactsAndTheSdkStartCrossTheBridge) {
+// Suites with a worker thread in them run under the thread checker too.
+using FacadesOverBridgeThreaded = FacadesOverBridgeTest;
+
+TEST_F(FacadesOverBridgeThreaded, DeviceFactsAndTheSdkStartCrossTheBridge) {
     auto device = std::make_shared<FakeDeviceService>();
     device->safeArea = Services::SafeRectArea{.Bottom = 10, .Left = 1, .Right = 2, .Top = 44};
     auto package = std::make_shared<FakePackageService>();
@@ -191,7 +194,7 @@ TEST_F(FacadesOverBridgeTest, ErrorTextFromTheNativeSideAnswersTheStartAtOnce) {
 
 // The platform raises an account event on a thread of its own; the bridge
 // hands it over on its poll and the facade's callback runs on the main thread.
-TEST_F(FacadesOverBridgeTest, AccountEventsArriveOnThePollOnTheMainThread) {
+TEST_F(FacadesOverBridgeThreaded, AccountEventsArriveOnThePollOnTheMainThread) {
     auto account = std::make_shared<FakeAccountService>();
     native->AddService<Services::IAccountService>(account);
     auto facade = std::make_shared<Marlo::SdkAccountService>();

@@ -37,6 +37,16 @@ void AsyncOperation::Complete() {
     m_Completing = false;
 }
 
+void AsyncOperation::Abandon() {
+    if (m_Done) return;
+    // The last reference may sit in a handler: keep this alive until the
+    // dropped handlers are gone.
+    std::shared_ptr<AsyncOperation> self = weak_from_this().lock();
+    std::vector<Handler> dropped;
+    dropped.swap(m_Handlers);
+    m_Finisher = nullptr;
+}
+
 void AsyncOperation::FinishNow() {
     if (m_Done) return;
     if (m_Finisher) {

@@ -47,6 +47,10 @@ public:
     void Complete();
     // Finishes the operation now if it isn't done (see the header comment).
     void FinishNow();
+    // Drops the handlers without running them, for an operation that will
+    // never complete (its queue was reset): handlers that hold the operation
+    // would otherwise keep it, and all they hold, for ever.
+    void Abandon();
     // Set by the queue that runs the operation.
     void SetFinisher(std::function<void()> finisher) { m_Finisher = std::move(finisher); }
 

@@ -75,7 +75,9 @@ public:
 
     PackageConfig packageConfig;
     std::shared_ptr<Services::IDeviceService> deviceService;
-    std::shared_ptr<Svinner::IGatewayInnerService> gatewayInnerService;
+    // Weak: the gateway holds this service for its request headers, and the
+    // registry's pool owns both.
+    std::weak_ptr<Svinner::IGatewayInnerService> gatewayInnerService;
 
 private:
     OptionalText mEngineLanguage = "zh-cn";

@@ -76,6 +76,10 @@ struct NetworkRequestHelper::State {
 
 NetworkRequestHelper::NetworkRequestHelper() : m_State(std::make_shared<State>()) {}
 
+NetworkRequestHelper::~NetworkRequestHelper() {
+    if (m_State) m_State->probe.reset();
+}
+
 void NetworkRequestHelper::init(const Config& config) {
     m_State->routeInfo.clear();
     m_State->routeDCDNInfo.clear();

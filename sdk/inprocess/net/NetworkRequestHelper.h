@@ -52,6 +52,10 @@ public:
     static constexpr size_t kMaxAnswerBytes = 16u * 1024u * 1024u;
 
     NetworkRequestHelper();
+    // Lets go of a probe still in flight: its joiners' handlers hold the
+    // state, which holds the probe. Its exchanges still answer the joiners
+    // when they finish.
+    ~NetworkRequestHelper() override;
 
     // Fills the two host lists (keys "host:port", in order, each once) and sets the time-out.
     void init(const Config& config);

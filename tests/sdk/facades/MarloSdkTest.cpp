@@ -110,6 +110,44 @@ TEST_F(MarloSdkStart, TheLogEnvironmentFollowsTheBuildKindAndIsSetOnTheMainThrea
     EXPECT_TRUE(capture.Contains(Marlo::SdkPackageService::kInitializeLog));
 }
 
+// The platform keeps the start's awaiter while it runs; the answer's work
+// must not hold the platform's service, or a start still pending when its
+// facade and service go keeps both for ever.
+TEST_F(MarloSdkStart, AStartStillPendingKeepsNeitherTheServiceNorTheCallback) {
+    auto captured = std::make_shared<int>(0);
+    std::weak_ptr<int> callbackHeld = captured;
+    std::weak_ptr<FakePackageService> serviceHeld = package;
+    {
+        Marlo::SdkPackageService facade;
+        facade.InitializeSDK(System::Action<int, int>([captured](int, int) { ++*captured; }));
+        captured.reset();
+        ASSERT_EQ(package->initialize->AwaitCount(), 1u);
+    }
+    manager->Remove<Services::IPackageService>();
+    package.reset();
+    EXPECT_TRUE(serviceHeld.expired());
+    EXPECT_TRUE(callbackHeld.expired());
+}
+
+// The platform here keeps every awaiter it was given: a call that ended keeps
+// nothing of its caller through it, and a second delivery answers nothing.
+TEST_F(MarloSdkStart, ACallThatEndedHoldsNothingThoughThePlatformKeepsItsAwaiter) {
+    auto captured = std::make_shared<int>(0);
+    std::weak_ptr<int> callbackHeld = captured;
+    int answers = 0;
+    Marlo::SdkPackageService facade;
+    facade.InitializeSDK(System::Action<int, int>([captured, &answers](int, int) { ++answers; }));
+    captured.reset();
+    package->initialize->Succeed(CrossVoid());
+    EXPECT_FALSE(callbackHeld.expired()) << "the answer waits in the queue";
+    Frame();
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(callbackHeld.expired());
+    package->initialize->Succeed(CrossVoid());
+    Frame();
+    EXPECT_EQ(answers, 1);
+}
+
 class MarloSdkRegistry : public FacadeFixture {};
 
 TEST_F(MarloSdkRegistry, OneFacadePerTypeAndNullForAnUnknownType) {

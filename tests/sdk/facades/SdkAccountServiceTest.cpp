@@ -179,11 +179,27 @@ TEST_F(SdkAccountServiceTest, EventsReachTheListenerStoredLast) {
     std::vector<std::string> heard;
     facade->RegisterAccountEventListener(SdkAccountService::EventCallback(
         [&](int, nlohmann::ordered_json payload) { heard.push_back("first:" + payload.dump()); }));
+    const auto registered = account->listener;
+    ASSERT_NE(registered, nullptr);
     facade->RegisterAccountEventListener(SdkAccountService::EventCallback(
         [&](int type, nlohmann::ordered_json payload) { heard.push_back(std::to_string(type) + ":" + payload.dump()); }));
-    ASSERT_EQ(account->listener, facade) << "the facade itself listens";
+    EXPECT_EQ(account->listener, registered) << "the platform is handed one listener object";
     account->listener->OnAccountEvent(Services::AccountEventType::USER_RUN_OUT_PLAYTIME, {{"can_still_play", false}});
     EXPECT_EQ(heard, std::vector<std::string>{"0:{\"can_still_play\":false}"});
+}
+
+// The facade holds the platform's service, which holds its listener: the
+// listener must not hold the facade, or neither is ever freed.
+TEST_F(SdkAccountServiceTest, TheListenerThePlatformKeepsDoesNotKeepTheFacade) {
+    int heard = 0;
+    facade->RegisterAccountEventListener(SdkAccountService::EventCallback([&](int, nlohmann::ordered_json) { ++heard; }));
+    std::weak_ptr<SdkAccountService> weak = facade;
+    facade.reset();
+    EXPECT_TRUE(weak.expired());
+    ASSERT_NE(account->listener, nullptr);
+    account->listener->OnAccountEvent(Services::AccountEventType::USER_RUN_OUT_PLAYTIME, {});
+    Frame();
+    EXPECT_EQ(heard, 0) << "an event after the facade went is dropped";
 }
 
 class SdkAccountServiceThreaded : public SdkAccountServiceTest {};

@@ -3,6 +3,7 @@
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/PlayerLoop.h"
 #include "kiln/engine/net/WebRequest.h"
+#include "kiln/engine/net/WebRequestAsyncOperation.h"
 
 #include <curl/curl.h>
 
@@ -122,10 +123,16 @@ void WebRequestPump::PumpOnce() {
 void WebRequestPump::ResetForTests() {
     PumpState& state = State();
     std::vector<std::pair<CURL*, WebRequest*>> active(state.active.begin(), state.active.end());
+    // Held while their operations let go of the handlers, which may hold the
+    // last references to them.
+    std::vector<std::shared_ptr<WebRequest>> ending;
     for (const auto& [easy, request] : active) {
         curl_multi_remove_handle(state.multi, easy);
         request->m_AbortRequested = true;
+        if (std::shared_ptr<WebRequest> held = request->weak_from_this().lock()) ending.push_back(std::move(held));
     }
+    for (const auto& weak : state.finishLater)
+        if (std::shared_ptr<WebRequest> held = weak.lock()) ending.push_back(std::move(held));
     state.active.clear();
     state.finishLater.clear();
     if (state.hook != 0) PlayerLoop::RemoveHook(state.hook);
@@ -134,6 +141,9 @@ void WebRequestPump::ResetForTests() {
         (void)easy;
         request->FinishWith(WebRequestResult::ConnectionError, WebRequest::kAbortedError);
     }
+    // They will never complete: their handlers go without running.
+    for (const auto& request : ending)
+        if (std::shared_ptr<WebRequestAsyncOperation> operation = request->m_Operation.lock()) operation->Abandon();
 }
 
 } // namespace KilnEngine::Networking::detail

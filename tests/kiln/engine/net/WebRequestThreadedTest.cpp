@@ -287,6 +287,40 @@ TEST_F(WebRequestThreaded, AbortAndReleaseEndARequestInFlight) {
     EXPECT_EQ(early->error(), WebRequest::kAbortedError);
 }
 
+// A handler may hold its own operation, keeping it alive until it completes.
+// A reset that ends requests in flight (or waiting to report) without
+// running handlers must drop them, or the operation and all its handlers
+// hold are never freed.
+TEST_F(WebRequestThreaded, AResetDropsTheHandlersOfUnfinishedRequestsWithoutRunningThem) {
+    server.Route("GET", "/slow", [this](const HttpRequest&, HttpResponse& res) {
+        server.Wait(std::chrono::seconds(10));
+        res.body = "late";
+    });
+    server.Start();
+
+    int calls = 0;
+    std::vector<std::weak_ptr<void>> held;
+    auto holdItself = [&](const std::shared_ptr<WebRequestAsyncOperation>& sent) {
+        auto captured = std::make_shared<int>(0);
+        held.push_back(captured);
+        held.push_back(sent);
+        sent->AddCompletedHandler([sent, captured, &calls](AsyncOperation&) { ++calls; });
+    };
+    auto inFlight = WebRequest::Get(server.Url("/slow"));
+    holdItself(inFlight->SendWebRequest());
+    ASSERT_TRUE(StepUntil([&] { return server.RequestCount("/slow") == 1; }));
+    auto early = WebRequest::Get(server.Url("/slow"));
+    early->Abort();
+    holdItself(early->SendWebRequest());
+    inFlight.reset();
+    early.reset();
+
+    WebRequest::ResetForTests();
+    for (const auto& weak : held) EXPECT_TRUE(weak.expired());
+    frames.Step(3);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(WebRequestThreaded, FileHandlerWritesOnlyWhatSucceeded) {
     ServeText("/data", "fresh content");
     ServeText("/missing", "error page", 404);

@@ -56,7 +56,7 @@ TEST_F(PackageServiceImplTest, PackageFactsComeFromThePackageModule) {
     EXPECT_EQ(package->GetSdkVersion(), "3.1.0");
     EXPECT_TRUE(package->IsEventPayloadHeader());
     EXPECT_NE(package->deviceService, nullptr);
-    EXPECT_EQ(package->gatewayInnerService, nullptr) << "no gateway registered";
+    EXPECT_TRUE(package->gatewayInnerService.expired()) << "no gateway registered";
     EXPECT_TRUE(Logged("=========  packageConfig ========="));
     EXPECT_FALSE(Logged("key-1")) << "the configuration is not logged";
 

@@ -157,20 +157,39 @@ TEST_F(LoginServicesThreaded, FailuresConvertAndLeaveWhatTheStepsBeforeStored) {
         EXPECT_EQ(Status::Instance()->GetCachedTavrenUser().has_value(), c.accountStored);
         EXPECT_FALSE(Status::Instance()->IsGameUserSignIn());
     }
-    // The pending-deletion rows: the user and the steps of a failed social login.
-    ASSERT_TRUE(fake->Reset());
-    ASSERT_TRUE(fake->Script(cases[0].script));
-    Svimpl::Core::Log::TolvaneLogger::ResetForTests();
-    Svimpl::Core::Log::Gateway::SetRandomPick([](size_t) { return size_t{0}; });
-    Status::ResetForTests();
-    EXPECT_EQ(Await(LoginOf(ImplType::QQ)->Login()).subCode, 389);
-    const auto pending = Status::Instance()->GetUnregisterUser();
-    ASSERT_TRUE(pending.has_value());
-    EXPECT_EQ(pending->Token, "t389");
-    EXPECT_EQ(pending->Provider, ImplType::QQ);
-    for (const char* step : {"login_start", "login_third_start", "login_third_error", "login_err"}) EXPECT_TRUE(EventCounted(step, 1)) << step;
-    for (const char* step : {"login_third_success", "login_helper_start", "login_success"})
-        EXPECT_EQ(LogState()["events"].value(step, 0), 0) << step;
+    // The steps the fake log gateway receives for a failed social login (the
+    // user pending deletion kept) and a failed channel login (its helper step
+    // started, never succeeded).
+    struct Steps {
+        const Case& failure;
+        std::vector<const char*> counted;
+        std::vector<const char*> absent;
+    };
+    const Steps steps[] = {
+        {cases[0], {"login_start", "login_third_start", "login_third_error", "login_err"},
+         {"login_third_success", "login_helper_start", "login_success"}},
+        {cases[1], {"login_start", "login_third_success", "login_helper_start", "login_err"},
+         {"login_helper_success", "login_success"}},
+    };
+    for (const Steps& row : steps) {
+        SCOPED_TRACE(row.failure.name);
+        ASSERT_TRUE(fake->Reset());
+        ASSERT_TRUE(fake->Script(row.failure.script));
+        Svimpl::Core::Log::TolvaneLogger::ResetForTests();
+        Svimpl::Core::Log::Gateway::SetRandomPick([](size_t) { return size_t{0}; });
+        Status::ResetForTests();
+        Svimpl::Tools::SealedPreferences::DeleteKey(Status::cachedTavrenUserKey);
+        host->Approve(SignInKind::QQWeb, "qq-token", std::string("qq-steps-") + row.failure.name, "");
+        EXPECT_EQ(Await(LoginOf(ImplType::QQ)->Login()).subCode, row.failure.subCode);
+        if (&row.failure == &cases[0]) {
+            const auto pending = Status::Instance()->GetUnregisterUser();
+            ASSERT_TRUE(pending.has_value());
+            EXPECT_EQ(pending->Token, "t389");
+            EXPECT_EQ(pending->Provider, ImplType::QQ);
+        }
+        for (const char* step : row.counted) EXPECT_TRUE(EventCounted(step, 1)) << step;
+        for (const char* step : row.absent) EXPECT_EQ(LogState()["events"].value(step, 0), 0) << step;
+    }
 }
 
 TEST_F(LoginServicesThreaded, PlatformStepsAndTheirFailures) {

@@ -315,6 +315,32 @@ TEST_F(NetworkRequestHelperThreaded, FiveRequestsAfterAFailureMakeOneProbe) {
     EXPECT_EQ(fake->Pings(), pings + 2 + 5); // one race over both hosts, then the five requests
 }
 
+// A request waiting for the probe is held by the probe, which the router's
+// state holds, while the request's handlers hold that state: once the router
+// is gone and its exchanges are dropped, nothing of the waiting caller may
+// stay, and nothing answers it later.
+TEST_F(NetworkRequestHelperThreaded, ARouterGoneWithAProbeInFlightKeepsNothingOfItsJoiners) {
+    ASSERT_TRUE(fake->Script(R"({"path": "/ping", "delay_ms": 2000})"));
+    router->init(ConfigOf({Host(0)}, {}));
+    auto captured = std::make_shared<int>(0);
+    std::weak_ptr<int> held = captured;
+    int answers = 0;
+    router->Distribute(RequestTo("/ping"))
+        ->Await(Awaiter::Create<GatewayRespondInfo>([captured, &answers](const GatewayRespondInfo&) { ++answers; },
+                                                    [captured, &answers](std::exception_ptr) { ++answers; },
+                                                    Awaiter::AwaiterFlags::OneChance));
+    captured.reset();
+    ASSERT_TRUE(KilnTests::StepFramesUntil(frames, [&] { return fake->Pings() == 1; }, kFrameBudget));
+
+    KilnEngine::Object::DestroyImmediate(router->gameObject());
+    router = nullptr;
+    NetworkRequestHelper::ResetForTests();
+    WebRequest::ResetForTests();
+    EXPECT_TRUE(held.expired());
+    frames.Step(5);
+    EXPECT_EQ(answers, 0);
+}
+
 TEST_F(NetworkRequestHelperThreaded, TheExchangeFollowsNoRedirectAndReadsTheClientAddress) {
     router->init(ConfigOf({Host(0)}, {}));
     ASSERT_TRUE(Probe().value.has_value());
