@@ -68,6 +68,10 @@ protected:
 
     // The registry of one run with the ad module's configuration.
     void StartRun(Json adConfig) {
+        service.reset();
+        manager.reset();
+        KilnEngine::FrameTimers::ResetForTests();
+        Quillon::BrennSDK::Services::PresetObject::ServiceManager::ResetForTests();
         Svmgr::ServiceCatalogue::Bind(Ad::AdServiceImpl::ClassName, Svmgr::FactoryOf<Ad::AdServiceImpl>());
         Svmgr::ServiceCatalogue::Bind(Ad::DouyinAdImpl::ClassName, Svmgr::FactoryOf<Ad::DouyinAdImpl>());
         Svmgr::ServiceCatalogue::Bind(Ad::WechatAdImpl::ClassName, Svmgr::FactoryOf<Ad::WechatAdImpl>());
