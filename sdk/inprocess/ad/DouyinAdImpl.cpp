@@ -91,6 +91,8 @@ void DouyinAdImpl::StartLoad(const std::string& reference, int32_t timeout, cons
         if (!self || self->mLoadGeneration[reference] != generation) return;
         self->mRewardReady[reference] = answer.Ready;
         self->ResolveRewardLoad(reference, answer.Ready, answer.Code, answer.Message);
+        // Each interstitial attempt has its own reference: a failed one is dropped.
+        if (!answer.Ready && KindOf(reference) == AdKind::Interstitial) self->DropInterstitial(reference);
     });
 }
 
@@ -220,9 +222,21 @@ void DouyinAdImpl::Destroy(const Text& reference) {
             found->second->Destroy();
             objects->erase(found);
         }
+        if (KindOf(ref) == AdKind::Interstitial) DropInterstitial(ref);
     } catch (const std::exception& e) {
         KilnEngine::Debug::LogException(e);
     }
+}
+
+void DouyinAdImpl::DropInterstitial(const std::string& reference) {
+    const auto found = mInterstitialAdMap.find(reference);
+    if (found != mInterstitialAdMap.end()) {
+        found->second->Destroy();
+        mInterstitialAdMap.erase(found);
+    }
+    mRewardReady.erase(reference);
+    mUnitOf.erase(reference);
+    mLoadGeneration.erase(reference);
 }
 
 size_t DouyinAdImpl::LoadWaiterCount(const std::string& reference) const {

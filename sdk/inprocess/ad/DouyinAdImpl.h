@@ -54,6 +54,8 @@ private:
     void WatchLoadTimeout(const std::string& reference, int32_t timeout, uint64_t generation);
     void WatchShowTimeout(const std::string& reference, const ShowWaiter& awaiter);
     std::shared_ptr<KilnEngine::MiniGame::IMiniGameAd> AdOf(const std::string& reference);
+    // Forgets an interstitial reference and destroys its host object.
+    void DropInterstitial(const std::string& reference);
 
     std::map<std::string, std::shared_ptr<KilnEngine::MiniGame::IMiniGameAd>> mAdMap;
     std::map<std::string, std::shared_ptr<KilnEngine::MiniGame::IMiniGameAd>> mInterstitialAdMap;

@@ -56,7 +56,11 @@ std::shared_ptr<Brenn::Base::Api::IAwaitable<WechatAdImpl::LoadResult>> WechatAd
             ad->Load([weak, ref, awaiter](const AdLoadAnswer& answer) {
                 if (auto owner = weak.lock()) {
                     auto busy = owner->mBusy.extract(ref);
-                    if (answer.Ready && !busy.empty()) owner->adContainer[ref] = std::move(busy.mapped());
+                    if (answer.Ready && !busy.empty()) {
+                        owner->adContainer[ref] = std::move(busy.mapped());
+                    } else {
+                        owner->Forget(ref); // every attempt makes a reference: keep only live ones
+                    }
                 }
                 awaiter->OnSuccess(LoadResultOf(answer.Ready, answer.Code, answer.Message));
             });
@@ -84,7 +88,10 @@ std::shared_ptr<Brenn::Base::Api::IAwaitable<CrossVoid>> WechatAdImpl::Show(cons
             const AdKind kind = ad->Kind();
             self->mBusy[ref] = ad;
             ad->Show([weak, ref, awaiter, kind](const AdShowAnswer& answer) {
-                if (auto owner = weak.lock()) owner->mBusy.erase(ref);
+                if (auto owner = weak.lock()) {
+                    owner->mBusy.erase(ref);
+                    owner->Forget(ref);
+                }
                 if (const auto failure = ShowFailureOf(answer, kind)) {
                     awaiter->OnError(failure);
                 } else {
@@ -101,6 +108,12 @@ void WechatAdImpl::Destroy(const Text& reference) {
     if (!reference) return;
     auto loaded = adContainer.extract(*reference);
     if (!loaded.empty()) loaded.mapped()->Destroy();
+    Forget(*reference);
+}
+
+void WechatAdImpl::Forget(const std::string& reference) {
+    mUnitOf.erase(reference);
+    mKindOf.erase(reference);
 }
 
 } // namespace BrennSDK::Runtime::Core::Native::Server::Svimpl::Ad

@@ -34,6 +34,8 @@ public:
     static void ResetForTests() { refSeed = 0; }
 
 private:
+    void Forget(const std::string& reference);
+
     using HostAd = std::shared_ptr<KilnEngine::MiniGame::IMiniGameAd>;
 
     // Loaded ads, until shown or destroyed.

@@ -78,6 +78,15 @@ TEST_F(AdManagers, DouyinLoadsOfOneReferenceWaitTogetherAndShowOnce) {
     EXPECT_FALSE(douyinAds->GetStatus(interstitial));
     EXPECT_EQ(douyin->Calls()[0], "create:rewarded:P1");
     EXPECT_EQ(douyin->Count("create:interstitial:P2"), 1);
+
+    // A failed interstitial's host object goes at once: each attempt has its own reference.
+    douyin->LoadError("P3", 1004, "no fill");
+    auto failed = Start(douyinAds->Load(douyinAds->CreateWithType(std::string("P3"), std::string("interstitial")), 30));
+    Seconds(0.2);
+    ASSERT_TRUE(failed->done);
+    EXPECT_FALSE(failed->value.value()->Flag);
+    EXPECT_EQ(failed->value.value()->Code, 1004);
+    EXPECT_EQ(douyin->Count("destroy:P3"), 1);
 }
 
 TEST_F(AdManagers, DouyinLoadWatchdog) {
