@@ -3,6 +3,9 @@
 #include "sdk/core/registry/ServiceCatalogue.h"
 #include "sdk/core/registry/ServiceInstance.h"
 #include "sdk/inprocess/account/AccountServiceImpl.h"
+#include "sdk/inprocess/ad/AdServiceImpl.h"
+#include "sdk/inprocess/ad/DouyinAdImpl.h"
+#include "sdk/inprocess/ad/WechatAdImpl.h"
 #include "sdk/inprocess/log/DefaultLogService.h"
 #include "sdk/inprocess/login/DeviceLoginServiceImpl.h"
 #include "sdk/inprocess/login/DouyinMngLoginImpl.h"
@@ -56,6 +59,12 @@ void InProcessServices::Bind() {
     ServiceCatalogue::Bind(Share::WechatMngShareImpl::ClassName, FactoryOf<Share::WechatMngShareImpl>());
     ServiceCatalogue::Bind(Core::Monitor::TencentDataNexusImpl::ClassName, FactoryOf<Core::Monitor::TencentDataNexusImpl>());
     ServiceCatalogue::Bind(Core::Monitor::SolarEngineMonitorImpl::ClassName, FactoryOf<Core::Monitor::SolarEngineMonitorImpl>());
+    ServiceCatalogue::Bind(::BrennSDK::Runtime::Core::Native::Server::Svimpl::Ad::AdServiceImpl::ClassName,
+                           FactoryOf<::BrennSDK::Runtime::Core::Native::Server::Svimpl::Ad::AdServiceImpl>());
+    ServiceCatalogue::Bind(::BrennSDK::Runtime::Core::Native::Server::Svimpl::Ad::DouyinAdImpl::ClassName,
+                           FactoryOf<::BrennSDK::Runtime::Core::Native::Server::Svimpl::Ad::DouyinAdImpl>());
+    ServiceCatalogue::Bind(::BrennSDK::Runtime::Core::Native::Server::Svimpl::Ad::WechatAdImpl::ClassName,
+                           FactoryOf<::BrennSDK::Runtime::Core::Native::Server::Svimpl::Ad::WechatAdImpl>());
     Core::Log::TolvaneLogger::Install();
     Net::NetworkStatistics::Set(Tools::NetLogHelper::Instance());
 }

@@ -4,6 +4,7 @@
 // address, the fake's user-centre key as the SDK's and a scriptable
 // mini-game sign-in host.
 
+#include "sdk/inprocess/AwaitOutcome.h"
 #include "sdk/inprocess/FakeGatewayProcess.h"
 
 #include "kiln/base/MainThread.h"
@@ -49,15 +50,7 @@ constexpr int kFrameBudget = 6000;
 constexpr const char* kBearer = "login-bearer";
 constexpr const char* kRedirect = "https://game.example/back";
 
-template <class T>
-struct Outcome {
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-    int32_t code = 0;
-    int32_t subCode = 0;
-    std::string subMsg;
-};
+using InProcessTestSupport::Outcome;
 
 class LoginFixture : public RegistryFixture {
 protected:
@@ -151,27 +144,7 @@ protected:
 
     template <class T>
     std::shared_ptr<Outcome<T>> Start(const std::shared_ptr<Brenn::Base::Api::IAwaitable<T>>& awaitable) {
-        auto outcome = std::make_shared<Outcome<T>>();
-        awaitable->Await(Brenn::Base::Api::Awaiter::Create<T>(
-            [outcome](const T& value) {
-                outcome->done = true;
-                outcome->value = value;
-            },
-            [outcome](std::exception_ptr error) {
-                outcome->done = true;
-                outcome->error = error;
-                try {
-                    std::rethrow_exception(error);
-                } catch (const Brenn::Base::NativeEx& e) {
-                    outcome->code = e.Code;
-                    outcome->subCode = e.SubCode;
-                    outcome->subMsg = e.SubMsg.value_or("");
-                } catch (...) {
-                    outcome->code = -1;
-                }
-            },
-            Brenn::Base::Api::Awaiter::AwaiterFlags::OneChance));
-        return outcome;
+        return InProcessTestSupport::StartAwait(awaitable);
     }
     template <class T>
     Outcome<T> Await(const std::shared_ptr<Brenn::Base::Api::IAwaitable<T>>& awaitable) {
