@@ -10,7 +10,9 @@
 #include "sdk/facades/SdkGatewayService.h"
 #include "sdk/facades/SdkLoginService.h"
 #include "sdk/facades/SdkPackageService.h"
+#include "sdk/facades/SdkPayService.h"
 #include "sdk/facades/SdkProtocolService.h"
+#include "sdk/facades/SdkReviewService.h"
 #include "sdk/facades/SdkUtilityService.h"
 
 namespace Marlo {
@@ -39,6 +41,8 @@ const std::unordered_map<std::type_index, FacadeEntry>& FacadeCatalogue::Entries
         Entry<SDKAuthenticateService>("SDKAuthenticateService"),
         Entry<SdkDeleteAccountService>("SdkDeleteAccountService"),
         Entry<SdkAppleGameCenterService>("SdkAppleGameCenterService"),
+        Entry<SdkPayService>("SdkPayService"),
+        Entry<SdkReviewService>("SdkReviewService"),
     };
     return s_Entries;
 }
