@@ -25,7 +25,9 @@
 #include "sdk/facades/SdkGatewayService.h"
 #include "sdk/facades/SdkLoginService.h"
 #include "sdk/facades/SdkPackageService.h"
+#include "sdk/facades/SdkPayService.h"
 #include "sdk/facades/SdkProtocolService.h"
+#include "sdk/facades/SdkReviewService.h"
 #include "sdk/facades/SdkUtilityService.h"
 
 #include "luart/LuaClassView.h"
@@ -404,6 +406,32 @@ void GameCenterMembers(LuaInterface::LuaState& state) {
     state.EndClass();
 }
 
+void PayMembers(LuaInterface::LuaState& state) {
+    using S = SdkPayService;
+    state.BeginClass<S>("SdkPayService", kRoot);
+    Constructor<S>(state);
+    Method<"CheckUnconsumedOrder", &S::CheckUnconsumedOrder>(state);
+    Method<"ConsumeOrder", &S::ConsumeOrder>(state);
+    Method<"GetProductLocalizePrice", &S::GetProductLocalizePrice>(state);
+    Method<"Pay", &S::Pay>(state);
+    Method<"PayAfterCheckUnconsumedOrder", &S::PayAfterCheckUnconsumedOrder>(state);
+    Method<"SetNotifyUrl", &S::SetNotifyUrl>(state);
+    Method<"SetAutoConsumeListener", &S::SetAutoConsumeListener>(state);
+    Method<"RegisterDiscountListener", &S::RegisterDiscountListener>(state);
+    Method<"ConsumeDiscountOrder", &S::ConsumeDiscountOrder>(state);
+    Method<"GotoSubscribeManagerPage", &S::GotoSubscribeManagerPage>(state);
+    Method<"QuerySubscribePurchaseStatus", &S::QuerySubscribePurchaseStatus>(state);
+    state.EndClass();
+}
+
+void ReviewMembers(LuaInterface::LuaState& state) {
+    using S = SdkReviewService;
+    state.BeginClass<S>("SdkReviewService", kRoot);
+    Constructor<S>(state);
+    Method<"Review", &S::Review>(state);
+    state.EndClass();
+}
+
 } // namespace
 
 void BindMarlo(LuaInterface::LuaState& state) {
@@ -423,6 +451,8 @@ void BindMarlo(LuaInterface::LuaState& state) {
     Preload<SDKAuthenticateService, &AuthenticateMembers>(state, "SDKAuthenticateService");
     Preload<SdkDeleteAccountService, &DeleteAccountMembers>(state, "SdkDeleteAccountService");
     Preload<SdkAppleGameCenterService, &GameCenterMembers>(state, "SdkAppleGameCenterService");
+    Preload<SdkPayService, &PayMembers>(state, "SdkPayService");
+    Preload<SdkReviewService, &ReviewMembers>(state, "SdkReviewService");
 }
 
 } // namespace LuaFramework::Bindings
