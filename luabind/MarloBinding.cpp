@@ -15,6 +15,8 @@
 
 #include "sdk/facades/MarloSdk.h"
 #include "sdk/facades/SDKAuthenticateService.h"
+#include "sdk/facades/SdkAdManagerService.h"
+#include "sdk/facades/SdkAdService.h"
 #include "sdk/facades/SdkAccountService.h"
 #include "sdk/facades/SdkAppleGameCenterService.h"
 #include "sdk/facades/SdkChannelService.h"
@@ -22,6 +24,7 @@
 #include "sdk/facades/SdkDeviceService.h"
 #include "sdk/facades/SdkDictionaryData.h"
 #include "sdk/facades/SdkDictionaryString.h"
+#include "sdk/facades/SdkFirebaseService.h"
 #include "sdk/facades/SdkGatewayService.h"
 #include "sdk/facades/SdkLoginService.h"
 #include "sdk/facades/SdkPackageService.h"
@@ -432,6 +435,48 @@ void ReviewMembers(LuaInterface::LuaState& state) {
     state.EndClass();
 }
 
+void AdMembers(LuaInterface::LuaState& state) {
+    using S = SdkAdService;
+    state.BeginClass<S>("SdkAdService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"Initialize", &S::Initialize>(state);
+    Method<"RegisterStatusListener", &S::RegisterStatusListener>(state);
+    Method<"StartPreload", &S::StartPreload>(state);
+    Method<"ShowAd", &S::ShowAd>(state);
+    Method<"SetEvent", &S::SetEvent>(state);
+    Method<"RegisterListenerGroup", &S::RegisterListenerGroup>(state);
+    Method<"PreloadGroup", &S::PreloadGroup>(state);
+    Method<"ShowGroup", &S::ShowGroup>(state);
+    Method<"Load", &S::Load>(state);
+    Method<"RegisterConsentListener", &S::RegisterConsentListener>(state);
+    Method<"ShowAdTimeoutTipEnable", &S::ShowAdTimeoutTipEnable>(state);
+    Method<"hasFirebase", &S::hasFirebase>(state);
+    Property<"cacheAdCount", &S::cacheAdCount>(state);
+    state.EndClass();
+}
+
+void AdManagerMembers(LuaInterface::LuaState& state) {
+    using S = SdkAdManagerService;
+    state.BeginClass<S>("SdkAdManagerService", kRoot);
+    Constructor<S>(state);
+    Method<"Create", &S::Create>(state);
+    Method<"Destroy", &S::Destroy>(state);
+    Method<"GetStatus", &S::GetStatus>(state);
+    Method<"Load", &S::Load>(state);
+    Method<"Show", &S::Show>(state);
+    state.EndClass();
+}
+
+void FirebaseMembers(LuaInterface::LuaState& state) {
+    using S = SdkFirebaseService;
+    state.BeginClass<S>("SdkFirebaseService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"SendEvent", &S::SendEvent>(state);
+    state.EndClass();
+}
+
 } // namespace
 
 void BindMarlo(LuaInterface::LuaState& state) {
@@ -453,6 +498,9 @@ void BindMarlo(LuaInterface::LuaState& state) {
     Preload<SdkAppleGameCenterService, &GameCenterMembers>(state, "SdkAppleGameCenterService");
     Preload<SdkPayService, &PayMembers>(state, "SdkPayService");
     Preload<SdkReviewService, &ReviewMembers>(state, "SdkReviewService");
+    Preload<SdkAdService, &AdMembers>(state, "SdkAdService");
+    Preload<SdkAdManagerService, &AdManagerMembers>(state, "SdkAdManagerService");
+    Preload<SdkFirebaseService, &FirebaseMembers>(state, "SdkFirebaseService");
 }
 
 } // namespace LuaFramework::Bindings

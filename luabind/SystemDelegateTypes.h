@@ -93,6 +93,10 @@ void ForEachSystemDelegateType(Visit&& visit) {
         "Action_Quillon_BrennSDK_Services_PayOrderInfo_int_int");
     visit.template operator()<System::Action<std::shared_ptr<Services::PurchaseStatus>, int32_t, int32_t>>(
         "Action_Quillon_BrennSDK_Services_PurchaseStatus_int_int");
+    visit.template operator()<System::Action<int32_t, int32_t, bool, int32_t, Text>>("Action_int_int_bool_int_string");
+    visit.template operator()<System::Action<System::Action<>, bool>>("Action_System_Action_bool");
+    // The ad status (names to counts) reaches the script as a table.
+    visit.template operator()<System::Action<nlohmann::ordered_json>>("Action_Dictionary_string_int");
     // Lists reach the script as arrays, nil when the platform gave none.
     visit.template operator()<System::Action<std::shared_ptr<std::vector<Order>>>>(
         "Action_Quillon_BrennSDK_Services_PayOrderInfoArray");

@@ -219,6 +219,15 @@ std::vector<DelegateCase> Cases() {
              std::make_shared<std::vector<std::shared_ptr<Quillon::BrennSDK::Services::PayOrderInfo>>>(
                  std::vector{Order("o1"), Order("o2")})),
          "o2,2"},
+        {"System.Action_int_int_bool_int_string",
+         "function(c, s, f, r, m) seen = c .. ',' .. tostring(f) .. ',' .. r .. ',' .. tostring(m) end",
+         Invoke<System::Action<int32_t, int32_t, bool, int32_t, std::optional<std::string>>>(0, 0, true, 3,
+                                                                                             std::nullopt),
+         "0,true,3,nil"},
+        {"System.Action_System_Action_bool", "function(reselect, required) reselect() seen = type(reselect) .. ',' .. tostring(required) end",
+         Invoke<System::Action<System::Action<>, bool>>(System::Action<>([] {}), true), "userdata,true"},
+        {"System.Action_Dictionary_string_int", "function(status) seen = status.reward + status.banner end",
+         Invoke<System::Action<nlohmann::ordered_json>>(nlohmann::ordered_json{{"reward", 2}, {"banner", 3}}), "5"},
         {"System.Action_Quillon_BrennSDK_Services_DiscountInfoArray", "function(list) seen = tostring(list) end",
          Invoke<System::Action<std::shared_ptr<std::vector<std::shared_ptr<Quillon::BrennSDK::Services::DiscountInfo>>>>>(
              nullptr),

@@ -4,6 +4,7 @@
 
 #include "BindingTestSupport.h"
 
+#include "sdk/facades/FakeAdServices.h"
 #include "sdk/facades/FakePayServices.h"
 #include "sdk/facades/FakeServices.h"
 
@@ -36,6 +37,7 @@ protected:
         manager->Add<Services::ILoginService>(login);
         manager->Add<Services::IPayService>(pay);
         manager->Add<Services::IReviewService>(review);
+        manager->Add<Services::IAdService>(ads);
     }
     ~MarloBindingTest() override {
         Marlo::MarloSdk::ResetForTests();
@@ -51,6 +53,7 @@ protected:
     std::shared_ptr<FakeLoginService> login = std::make_shared<FakeLoginService>();
     std::shared_ptr<FakePayService> pay = std::make_shared<FakePayService>();
     std::shared_ptr<FakeReviewService> review = std::make_shared<FakeReviewService>();
+    std::shared_ptr<FakeAdService> ads = std::make_shared<FakeAdService>();
     std::vector<std::string> sdkLog;
 };
 
@@ -201,6 +204,30 @@ TEST_F(MarloBindingTest, AScriptReadsOrdersPricesAndTheReview) {
     frames.Step();
     EXPECT_EQ(Global<std::string>("subscription"), "1,0,0");
     EXPECT_TRUE(Global<bool>("reviewed"));
+}
+
+TEST_F(MarloBindingTest, AScriptShowsAnAdTwiceAndReadsThePreloadedCount) {
+    ASSERT_EQ(Run(R"(
+        shows = {}
+        require 'Marlo.SdkAdService'
+        local ad = Marlo.MarloSdk.Instance:GetSdkService(Marlo.SdkAdService)
+        ad:Initialize()
+        ad:RegisterStatusListener(function(status) reward = status.reward end)
+        ad:ShowAd(function(code, subCode, result) shows[#shows + 1] = code .. ',' .. subCode .. ',' .. result end)
+        ad:ShowAd(function(code, subCode, result) shows[#shows + 1] = code .. ',' .. subCode .. ',[' .. result .. ']' end)
+        cancel = ad:RegisterListenerGroup(function(status) end, 'g')
+        hasFirebase = ad:hasFirebase()
+    )"),
+              "");
+    EXPECT_EQ(Result("return type(cancel)"), "userdata") << "the cancel action as a delegate";
+    EXPECT_FALSE(Global<bool>("hasFirebase"));
+    ASSERT_EQ(ads->shows.size(), 1u) << "the second show waits for the first";
+    ASSERT_EQ(ads->statusListeners.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) ads->statusListeners[i](AdStatus(std::map<std::string, int32_t>{{"reward", 2}, {"banner", 3}}));
+    ads->shows[0]->Succeed(std::string("rewarded"));
+    frames.Step();
+    EXPECT_EQ(Result("return table.concat(shows, ';')"), "-1,-1,[];0,0,rewarded");
+    EXPECT_EQ(Result("return reward .. ',' .. Marlo.MarloSdk.Instance:GetSdkService(Marlo.SdkAdService).cacheAdCount"), "2,5");
 }
 
 } // namespace
