@@ -68,7 +68,12 @@ int GetSdkServiceByType(lua_State* L) {
     }
     std::shared_ptr<ISdkService> facade = sdk.GetSdkService(info->Type);
     // The facade as its own class; one without a Lua class stays unseen.
-    if (!facade || !state->EnsureClass(std::type_index(typeid(*facade)))) {
+    if (!facade) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const ISdkService& object = *facade;
+    if (!state->EnsureClass(std::type_index(typeid(object)))) {
         lua_pushnil(L);
         return 1;
     }
