@@ -15,6 +15,8 @@
 
 #include "sdk/facades/MarloSdk.h"
 #include "sdk/facades/SDKAuthenticateService.h"
+#include "sdk/facades/SdkAdManagerService.h"
+#include "sdk/facades/SdkAdService.h"
 #include "sdk/facades/SdkAccountService.h"
 #include "sdk/facades/SdkAppleGameCenterService.h"
 #include "sdk/facades/SdkChannelService.h"
@@ -22,10 +24,13 @@
 #include "sdk/facades/SdkDeviceService.h"
 #include "sdk/facades/SdkDictionaryData.h"
 #include "sdk/facades/SdkDictionaryString.h"
+#include "sdk/facades/SdkFirebaseService.h"
 #include "sdk/facades/SdkGatewayService.h"
 #include "sdk/facades/SdkLoginService.h"
 #include "sdk/facades/SdkPackageService.h"
+#include "sdk/facades/SdkPayService.h"
 #include "sdk/facades/SdkProtocolService.h"
+#include "sdk/facades/SdkReviewService.h"
 #include "sdk/facades/SdkUtilityService.h"
 
 #include "luart/LuaClassView.h"
@@ -63,7 +68,12 @@ int GetSdkServiceByType(lua_State* L) {
     }
     std::shared_ptr<ISdkService> facade = sdk.GetSdkService(info->Type);
     // The facade as its own class; one without a Lua class stays unseen.
-    if (!facade || !state->EnsureClass(std::type_index(typeid(*facade)))) {
+    if (!facade) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const ISdkService& object = *facade;
+    if (!state->EnsureClass(std::type_index(typeid(object)))) {
         lua_pushnil(L);
         return 1;
     }
@@ -404,6 +414,74 @@ void GameCenterMembers(LuaInterface::LuaState& state) {
     state.EndClass();
 }
 
+void PayMembers(LuaInterface::LuaState& state) {
+    using S = SdkPayService;
+    state.BeginClass<S>("SdkPayService", kRoot);
+    Constructor<S>(state);
+    Method<"CheckUnconsumedOrder", &S::CheckUnconsumedOrder>(state);
+    Method<"ConsumeOrder", &S::ConsumeOrder>(state);
+    Method<"GetProductLocalizePrice", &S::GetProductLocalizePrice>(state);
+    Method<"Pay", &S::Pay>(state);
+    Method<"PayAfterCheckUnconsumedOrder", &S::PayAfterCheckUnconsumedOrder>(state);
+    Method<"SetNotifyUrl", &S::SetNotifyUrl>(state);
+    Method<"SetAutoConsumeListener", &S::SetAutoConsumeListener>(state);
+    Method<"RegisterDiscountListener", &S::RegisterDiscountListener>(state);
+    Method<"ConsumeDiscountOrder", &S::ConsumeDiscountOrder>(state);
+    Method<"GotoSubscribeManagerPage", &S::GotoSubscribeManagerPage>(state);
+    Method<"QuerySubscribePurchaseStatus", &S::QuerySubscribePurchaseStatus>(state);
+    state.EndClass();
+}
+
+void ReviewMembers(LuaInterface::LuaState& state) {
+    using S = SdkReviewService;
+    state.BeginClass<S>("SdkReviewService", kRoot);
+    Constructor<S>(state);
+    Method<"Review", &S::Review>(state);
+    state.EndClass();
+}
+
+void AdMembers(LuaInterface::LuaState& state) {
+    using S = SdkAdService;
+    state.BeginClass<S>("SdkAdService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"Initialize", &S::Initialize>(state);
+    Method<"RegisterStatusListener", &S::RegisterStatusListener>(state);
+    Method<"StartPreload", &S::StartPreload>(state);
+    Method<"ShowAd", &S::ShowAd>(state);
+    Method<"SetEvent", &S::SetEvent>(state);
+    Method<"RegisterListenerGroup", &S::RegisterListenerGroup>(state);
+    Method<"PreloadGroup", &S::PreloadGroup>(state);
+    Method<"ShowGroup", &S::ShowGroup>(state);
+    Method<"Load", &S::Load>(state);
+    Method<"RegisterConsentListener", &S::RegisterConsentListener>(state);
+    Method<"ShowAdTimeoutTipEnable", &S::ShowAdTimeoutTipEnable>(state);
+    Method<"hasFirebase", &S::hasFirebase>(state);
+    Property<"cacheAdCount", &S::cacheAdCount>(state);
+    state.EndClass();
+}
+
+void AdManagerMembers(LuaInterface::LuaState& state) {
+    using S = SdkAdManagerService;
+    state.BeginClass<S>("SdkAdManagerService", kRoot);
+    Constructor<S>(state);
+    Method<"Create", &S::Create>(state);
+    Method<"Destroy", &S::Destroy>(state);
+    Method<"GetStatus", &S::GetStatus>(state);
+    Method<"Load", &S::Load>(state);
+    Method<"Show", &S::Show>(state);
+    state.EndClass();
+}
+
+void FirebaseMembers(LuaInterface::LuaState& state) {
+    using S = SdkFirebaseService;
+    state.BeginClass<S>("SdkFirebaseService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"SendEvent", &S::SendEvent>(state);
+    state.EndClass();
+}
+
 } // namespace
 
 void BindMarlo(LuaInterface::LuaState& state) {
@@ -423,6 +501,11 @@ void BindMarlo(LuaInterface::LuaState& state) {
     Preload<SDKAuthenticateService, &AuthenticateMembers>(state, "SDKAuthenticateService");
     Preload<SdkDeleteAccountService, &DeleteAccountMembers>(state, "SdkDeleteAccountService");
     Preload<SdkAppleGameCenterService, &GameCenterMembers>(state, "SdkAppleGameCenterService");
+    Preload<SdkPayService, &PayMembers>(state, "SdkPayService");
+    Preload<SdkReviewService, &ReviewMembers>(state, "SdkReviewService");
+    Preload<SdkAdService, &AdMembers>(state, "SdkAdService");
+    Preload<SdkAdManagerService, &AdManagerMembers>(state, "SdkAdManagerService");
+    Preload<SdkFirebaseService, &FirebaseMembers>(state, "SdkFirebaseService");
 }
 
 } // namespace LuaFramework::Bindings

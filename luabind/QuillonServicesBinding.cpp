@@ -1,15 +1,21 @@
 // Quillon.BrennSDK.Services: the SDK records scripts receive from the
-// facades' callbacks, with their fields. AccessToken, AuthenticateInfo,
-// UserInfo, RegionInfo and RealNameInfo at start; UserInfoData and
-// UserCheckInfo through their preload entries.
+// facades' callbacks or build for them, with their fields. AccessToken,
+// AuthenticateInfo, UserInfo, RegionInfo, RealNameInfo, PayOrderInfo,
+// ProductLocalizePrice and Role at start; UserInfoData, UserCheckInfo,
+// PurchaseStatus and DiscountInfo through their preload entries.
 
 #include "luabind/BindingSupport.h"
 #include "luabind/ModuleBindings.h"
 
 #include "sdk/core/records/AccessToken.h"
 #include "sdk/core/records/AuthenticateInfo.h"
+#include "sdk/core/records/DiscountInfo.h"
+#include "sdk/core/records/PayOrderInfo.h"
+#include "sdk/core/records/ProductLocalizePrice.h"
+#include "sdk/core/records/PurchaseStatus.h"
 #include "sdk/core/records/RealNameInfo.h"
 #include "sdk/core/records/RegionInfo.h"
+#include "sdk/core/records/Role.h"
 #include "sdk/core/records/UserCheckInfo.h"
 #include "sdk/core/records/UserInfo.h"
 #include "sdk/core/records/UserInfoData.h"
@@ -71,6 +77,71 @@ int OpenUserCheckInfo(lua_State* L) {
     return 0;
 }
 
+int OpenPurchaseStatus(lua_State* L) {
+    LuaInterface::LuaState& state = *LuaInterface::LuaState::Get(L);
+    BeginServicesModule(state);
+    state.BeginClass<PurchaseStatus>("PurchaseStatus", kRoot);
+    Constructor<PurchaseStatus>(state);
+    Field<"AutoRenewing", &PurchaseStatus::AutoRenewing>(state);
+    Field<"ExpirationDate", &PurchaseStatus::ExpirationDate>(state);
+    Field<"PurchaseTime", &PurchaseStatus::PurchaseTime>(state);
+    Field<"Status", &PurchaseStatus::Status>(state);
+    state.EndClass();
+    EndServicesModule(state);
+    return 0;
+}
+
+int OpenDiscountInfo(lua_State* L) {
+    LuaInterface::LuaState& state = *LuaInterface::LuaState::Get(L);
+    BeginServicesModule(state);
+    state.BeginClass<DiscountInfo>("DiscountInfo", kRoot);
+    Constructor<DiscountInfo>(state);
+    Field<"OrderId", &DiscountInfo::OrderId>(state);
+    Field<"PayId", &DiscountInfo::PayId>(state);
+    Field<"ProductAmount", &DiscountInfo::ProductAmount>(state);
+    Field<"ProductName", &DiscountInfo::ProductName>(state);
+    Field<"Provider", &DiscountInfo::Provider>(state);
+    Field<"PurchaseTime", &DiscountInfo::PurchaseTime>(state);
+    Field<"PurchaseToken", &DiscountInfo::PurchaseToken>(state);
+    state.EndClass();
+    EndServicesModule(state);
+    return 0;
+}
+
+void BindPayRecords(LuaInterface::LuaState& state) {
+    state.BeginClass<PayOrderInfo>("PayOrderInfo", kRoot);
+    Constructor<PayOrderInfo>(state);
+    Field<"IsSandBoxPay", &PayOrderInfo::IsSandBoxPay>(state);
+    Field<"IsUnconsumed", &PayOrderInfo::IsUnconsumed>(state);
+    Field<"OrderId", &PayOrderInfo::OrderId>(state);
+    Field<"PayAmount", &PayOrderInfo::PayAmount>(state);
+    Field<"PayCurrency", &PayOrderInfo::PayCurrency>(state);
+    Field<"Payload", &PayOrderInfo::Payload>(state);
+    Field<"PayType", &PayOrderInfo::PayType>(state);
+    Field<"ProductId", &PayOrderInfo::ProductId>(state);
+    Field<"SubscribeStatus", &PayOrderInfo::SubscribeStatus>(state);
+    state.EndClass();
+
+    state.BeginClass<ProductLocalizePrice>("ProductLocalizePrice", kRoot);
+    Constructor<ProductLocalizePrice>(state);
+    Field<"Amount", &ProductLocalizePrice::Amount>(state);
+    Field<"Currency", &ProductLocalizePrice::Currency>(state);
+    Field<"Price", &ProductLocalizePrice::Price>(state);
+    Field<"ProductId", &ProductLocalizePrice::ProductId>(state);
+    state.EndClass();
+
+    state.BeginClass<Role>("Role", kRoot);
+    Constructor<Role>(state);
+    Field<"RoleId", &Role::RoleId>(state);
+    Field<"RoleLevel", &Role::RoleLevel>(state);
+    Field<"RoleName", &Role::RoleName>(state);
+    Field<"RoleVipLevel", &Role::RoleVipLevel>(state);
+    Field<"ServerId", &Role::ServerId>(state);
+    Field<"ServerName", &Role::ServerName>(state);
+    Field<"ShowId", &Role::ShowId>(state);
+    state.EndClass();
+}
+
 } // namespace
 
 void BindQuillonServices(LuaInterface::LuaState& state) {
@@ -122,8 +193,12 @@ void BindQuillonServices(LuaInterface::LuaState& state) {
     Field<"RealNameType", &RealNameInfo::RealNameType>(state);
     state.EndClass();
 
+    BindPayRecords(state);
+
     EndServicesModule(state);
 
+    state.AddPreLoad<PurchaseStatus>(std::string(kModule) + ".PurchaseStatus", LuaInterface::LuaGuard<OpenPurchaseStatus>);
+    state.AddPreLoad<DiscountInfo>(std::string(kModule) + ".DiscountInfo", LuaInterface::LuaGuard<OpenDiscountInfo>);
     state.AddPreLoad<UserInfoData>(std::string(kModule) + ".UserInfoData", LuaInterface::LuaGuard<OpenUserInfoData>);
     state.AddPreLoad<UserCheckInfo>(std::string(kModule) + ".UserCheckInfo", LuaInterface::LuaGuard<OpenUserCheckInfo>);
 }

@@ -18,6 +18,9 @@
 #include "client/web/KWRManager.h"
 #include "foundation/config/DevelopServersConf.h"
 #include "sdk/core/records/AccessToken.h"
+#include "sdk/core/records/DiscountInfo.h"
+#include "sdk/core/records/PayOrderInfo.h"
+#include "sdk/core/records/PurchaseStatus.h"
 #include "sdk/core/records/RealNameInfo.h"
 #include "sdk/core/records/UserCheckInfo.h"
 #include "sdk/core/records/UserInfo.h"
@@ -95,6 +98,22 @@ void ForEachSystemDelegateType(Visit&& visit) {
     visit.template operator()<System::Action<KilnEngine::Ref<GameKits::UICanvas>>>("Action_GameKits_UICanvas");
     visit.template operator()<System::Action<std::string, KilnEngine::Ref<KilnEngine::Transform>>>(
         "Action_string_KilnEngine_Transform");
+    using Order = std::shared_ptr<Services::PayOrderInfo>;
+    visit.template operator()<System::Action<int32_t, int32_t, Order, Text>>(
+        "Action_int_int_Quillon_BrennSDK_Services_PayOrderInfo_string");
+    visit.template operator()<System::Action<Order, int32_t, int32_t>>(
+        "Action_Quillon_BrennSDK_Services_PayOrderInfo_int_int");
+    visit.template operator()<System::Action<std::shared_ptr<Services::PurchaseStatus>, int32_t, int32_t>>(
+        "Action_Quillon_BrennSDK_Services_PurchaseStatus_int_int");
+    visit.template operator()<System::Action<int32_t, int32_t, bool, int32_t, Text>>("Action_int_int_bool_int_string");
+    visit.template operator()<System::Action<System::Action<>, bool>>("Action_System_Action_bool");
+    // The ad status (names to counts) reaches the script as a table.
+    visit.template operator()<System::Action<nlohmann::ordered_json>>("Action_Dictionary_string_int");
+    // Lists reach the script as arrays, nil when the platform gave none.
+    visit.template operator()<System::Action<std::shared_ptr<std::vector<Order>>>>(
+        "Action_Quillon_BrennSDK_Services_PayOrderInfoArray");
+    visit.template operator()<System::Action<std::shared_ptr<std::vector<std::shared_ptr<Services::DiscountInfo>>>>>(
+        "Action_Quillon_BrennSDK_Services_DiscountInfoArray");
 }
 
 } // namespace LuaFramework::Bindings

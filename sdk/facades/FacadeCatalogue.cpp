@@ -1,16 +1,21 @@
 #include "sdk/facades/FacadeCatalogue.h"
 
 #include "sdk/facades/SDKAuthenticateService.h"
+#include "sdk/facades/SdkAdManagerService.h"
+#include "sdk/facades/SdkAdService.h"
 #include "sdk/facades/SdkAccountService.h"
 #include "sdk/facades/SdkAppleGameCenterService.h"
 #include "sdk/facades/SdkAssetPackService.h"
 #include "sdk/facades/SdkChannelService.h"
 #include "sdk/facades/SdkDeleteAccountService.h"
 #include "sdk/facades/SdkDeviceService.h"
+#include "sdk/facades/SdkFirebaseService.h"
 #include "sdk/facades/SdkGatewayService.h"
 #include "sdk/facades/SdkLoginService.h"
 #include "sdk/facades/SdkPackageService.h"
+#include "sdk/facades/SdkPayService.h"
 #include "sdk/facades/SdkProtocolService.h"
+#include "sdk/facades/SdkReviewService.h"
 #include "sdk/facades/SdkUtilityService.h"
 
 namespace Marlo {
@@ -39,6 +44,11 @@ const std::unordered_map<std::type_index, FacadeEntry>& FacadeCatalogue::Entries
         Entry<SDKAuthenticateService>("SDKAuthenticateService"),
         Entry<SdkDeleteAccountService>("SdkDeleteAccountService"),
         Entry<SdkAppleGameCenterService>("SdkAppleGameCenterService"),
+        Entry<SdkPayService>("SdkPayService"),
+        Entry<SdkReviewService>("SdkReviewService"),
+        Entry<SdkAdService>("SdkAdService"),
+        Entry<SdkAdManagerService>("SdkAdManagerService"),
+        Entry<SdkFirebaseService>("SdkFirebaseService"),
     };
     return s_Entries;
 }

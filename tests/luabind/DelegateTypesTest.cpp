@@ -97,6 +97,12 @@ std::shared_ptr<KilnEngine::EventSystems::PointerEventData> ClickRecord(int clic
     return record;
 }
 
+std::shared_ptr<Quillon::BrennSDK::Services::PayOrderInfo> Order(const char* orderId) {
+    auto order = std::make_shared<Quillon::BrennSDK::Services::PayOrderInfo>();
+    order->OrderId = orderId;
+    return order;
+}
+
 std::shared_ptr<Quillon::BrennSDK::Services::UserInfoData> UserData(const std::string& email) {
     auto data = std::make_shared<Quillon::BrennSDK::Services::UserInfoData>();
     data->Email = email;
@@ -243,6 +249,39 @@ std::vector<DelegateCase> Cases() {
          Invoke<System::Action<std::string, KilnEngine::Ref<KilnEngine::Transform>>>(
              std::string("a/b"), KilnEngine::Ref<KilnEngine::Transform>()),
          "a/b,nil"},
+        {"System.Action_int_int_Quillon_BrennSDK_Services_PayOrderInfo_string",
+         "function(c, s, o, m) seen = c .. ',' .. tostring(o) .. ',' .. m end",
+         Invoke<System::Action<int32_t, int32_t, std::shared_ptr<Quillon::BrennSDK::Services::PayOrderInfo>,
+                               std::optional<std::string>>>(906011, 0, nullptr, std::string("cancelled")),
+         "906011,nil,cancelled"},
+        {"System.Action_Quillon_BrennSDK_Services_PayOrderInfo_int_int", "function(o, c, s) seen = o.OrderId .. ',' .. c end",
+         Invoke<System::Action<std::shared_ptr<Quillon::BrennSDK::Services::PayOrderInfo>, int32_t, int32_t>>(
+             Order("o1"), 0, 0),
+         "o1,0"},
+        {"System.Action_Quillon_BrennSDK_Services_PurchaseStatus_int_int",
+         "function(p, c, s) seen = tostring(p) .. ',' .. c .. ',' .. s end",
+         Invoke<System::Action<std::shared_ptr<Quillon::BrennSDK::Services::PurchaseStatus>, int32_t, int32_t>>(
+             nullptr, 901, 2),
+         "nil,901,2"},
+        {"System.Action_Quillon_BrennSDK_Services_PayOrderInfoArray",
+         "function(list) seen = list[1].OrderId .. ',' .. list.Length end",
+         Invoke<System::Action<std::shared_ptr<std::vector<std::shared_ptr<Quillon::BrennSDK::Services::PayOrderInfo>>>>>(
+             std::make_shared<std::vector<std::shared_ptr<Quillon::BrennSDK::Services::PayOrderInfo>>>(
+                 std::vector{Order("o1"), Order("o2")})),
+         "o2,2"},
+        {"System.Action_int_int_bool_int_string",
+         "function(c, s, f, r, m) seen = c .. ',' .. tostring(f) .. ',' .. r .. ',' .. tostring(m) end",
+         Invoke<System::Action<int32_t, int32_t, bool, int32_t, std::optional<std::string>>>(0, 0, true, 3,
+                                                                                             std::nullopt),
+         "0,true,3,nil"},
+        {"System.Action_System_Action_bool", "function(reselect, required) reselect() seen = type(reselect) .. ',' .. tostring(required) end",
+         Invoke<System::Action<System::Action<>, bool>>(System::Action<>([] {}), true), "userdata,true"},
+        {"System.Action_Dictionary_string_int", "function(status) seen = status.reward + status.banner end",
+         Invoke<System::Action<nlohmann::ordered_json>>(nlohmann::ordered_json{{"reward", 2}, {"banner", 3}}), "5"},
+        {"System.Action_Quillon_BrennSDK_Services_DiscountInfoArray", "function(list) seen = tostring(list) end",
+         Invoke<System::Action<std::shared_ptr<std::vector<std::shared_ptr<Quillon::BrennSDK::Services::DiscountInfo>>>>>(
+             nullptr),
+         "nil"},
     };
 }
 

@@ -7,6 +7,7 @@
 
 #include "BindingTestSupport.h"
 
+#include "sdk/facades/FakePayServices.h"
 #include "sdk/facades/FakeServices.h"
 
 #include "sdk/facades/MarloSdk.h"
@@ -261,6 +262,49 @@ TEST_F(FacadesOverBridgeTest, AScriptStartsTheSdkReadsDeviceFactsAndSignsInOverT
     EXPECT_EQ(Result("return table.concat(answers, ';')"), "init 0,0;login 0,u-42");
     EXPECT_EQ(Result("return Marlo.MarloSdk.Instance.Initialized"), "true");
     EXPECT_EQ(Manager::ReportManager::ChannelId, "u-42");
+}
+
+TEST_F(FacadesOverBridgeTest, AScriptSignsInAndPaysOverTheBridge) {
+    auto login = std::make_shared<FakeLoginService>();
+    auto pay = std::make_shared<FakePayService>();
+    native->AddService<Services::ILoginService>(login);
+    native->AddService<Services::IPayService>(pay);
+    ASSERT_EQ(Run(R"(
+        answers = {}
+        require 'Marlo.SdkLoginService'
+        require 'Marlo.SdkPayService'
+        local sdk = Marlo.MarloSdk.Instance
+        sdk:GetSdkService(Marlo.SdkLoginService):Login('', function(code, subCode, user)
+            local role = Quillon.BrennSDK.Services.Role.New()
+            role.RoleId = user.UID
+            role.ServerId = 's1'
+            local bigdata = Marlo.SdkDictionaryData.New()
+            bigdata:AddIntField('level', 7)
+            local payService = sdk:GetSdkService(Marlo.SdkPayService)
+            payService:Pay('', 'gem', 'Gems', role, 'p1', bigdata, function(code, subCode, order, message)
+                answers[#answers + 1] = code .. ',' .. subCode .. ',' .. order.OrderId .. ',' .. tostring(message)
+            end)
+            payService:Pay('', 'coin', 'Coins', role, 'p2', nil, function(code, subCode, order, message)
+                answers[#answers + 1] = code .. ',' .. tostring(order) .. ',' .. message
+            end)
+        end)
+    )"),
+              "");
+    auto user = std::make_shared<Services::UserInfo>();
+    user->UID = "u-42";
+    login->login->Succeed(user);
+    StepUntil([&] { return pay->orders.size() == 2; });
+    ASSERT_EQ(pay->purchases.size(), 2u);
+    EXPECT_EQ(pay->purchases[0].role->RoleId, "u-42");
+    EXPECT_EQ(pay->purchases[0].product->ProductName, "Gems");
+    EXPECT_EQ(pay->purchases[0].bigData->at("level"), 7);
+
+    pay->orders[0]->Succeed(OrderOf("order-1", "gem"));
+    pay->orders[1]->Fail(SdkError(906011, 0, "user cancelled"));
+    StepUntil([&] { return Result("return #answers") == "2"; });
+    EXPECT_EQ(Result("return answers[1]"), "0,0,order-1,nil");
+    EXPECT_THAT(Result("return answers[2]"), HasSubstr("906011,nil,SdkPayService.Pay, provider:, productId:coin"));
+    EXPECT_THAT(Result("return answers[2]"), HasSubstr("user cancelled"));
 }
 
 TEST_F(FacadesOverBridgeTest, AScriptSeesUnreadableErrorTextAsUnknownError) {

@@ -4,6 +4,8 @@
 
 #include "BindingTestSupport.h"
 
+#include "sdk/facades/FakeAdServices.h"
+#include "sdk/facades/FakePayServices.h"
 #include "sdk/facades/FakeServices.h"
 
 #include "sdk/facades/MarloSdk.h"
@@ -33,6 +35,9 @@ protected:
         manager->Add<Services::IPackageService>(package);
         manager->Add<Services::IDeviceService>(device);
         manager->Add<Services::ILoginService>(login);
+        manager->Add<Services::IPayService>(pay);
+        manager->Add<Services::IReviewService>(review);
+        manager->Add<Services::IAdService>(ads);
     }
     ~MarloBindingTest() override {
         Marlo::MarloSdk::ResetForTests();
@@ -46,6 +51,9 @@ protected:
     std::shared_ptr<FakePackageService> package = std::make_shared<FakePackageService>();
     std::shared_ptr<FakeDeviceService> device = std::make_shared<FakeDeviceService>();
     std::shared_ptr<FakeLoginService> login = std::make_shared<FakeLoginService>();
+    std::shared_ptr<FakePayService> pay = std::make_shared<FakePayService>();
+    std::shared_ptr<FakeReviewService> review = std::make_shared<FakeReviewService>();
+    std::shared_ptr<FakeAdService> ads = std::make_shared<FakeAdService>();
     std::vector<std::string> sdkLog;
 };
 
@@ -123,6 +131,103 @@ TEST_F(MarloBindingTest, DictionariesProvidersAndRecordsAsScriptsSeeThem) {
     EXPECT_EQ(Global<std::string>("deviceType"), "unknow");
     EXPECT_EQ(Result("return unique .. ',' .. total"), "0,0");
     EXPECT_EQ(Result("return tostring(noSuchFacade)"), "nil");
+}
+
+TEST_F(MarloBindingTest, AScriptSignsInAndPays) {
+    ASSERT_EQ(Run(R"(
+        answers = {}
+        require 'Marlo.SdkLoginService'
+        require 'Marlo.SdkPayService'
+        local sdk = Marlo.MarloSdk.Instance
+        local payService = sdk:GetSdkService(Marlo.SdkPayService)
+        sdk:GetSdkService(Marlo.SdkLoginService):Login('', function(code, subCode, user)
+            local role = Quillon.BrennSDK.Services.Role.New()
+            role.RoleId = user.UID
+            role.RoleName = 'Aria'
+            local bigdata = Marlo.SdkDictionaryData.New()
+            bigdata:AddIntField('level', 7)
+            payService:Pay('', 'gem', 'Gems', role, 'p1', bigdata, function(code, subCode, order, message)
+                answers[#answers + 1] = code .. ',' .. subCode .. ',' .. order.OrderId .. ',' .. tostring(message)
+            end)
+            payService:Pay('', 'coin', 'Coins', role, 'p2', nil, function(code, subCode, order, message)
+                answers[#answers + 1] = code .. ',' .. tostring(order) .. ',' .. message
+            end)
+        end)
+        prices = payService:GetProductLocalizePrice('', {'gem'})
+    )"),
+              "");
+    EXPECT_EQ(Result("return tostring(prices)"), "nil") << "no price list from the platform";
+    auto user = std::make_shared<Services::UserInfo>();
+    user->UID = "u-42";
+    login->login->Succeed(user);
+    frames.Step();
+    ASSERT_EQ(pay->purchases.size(), 2u);
+    EXPECT_EQ(pay->purchases[0].role->RoleId, "u-42");
+    EXPECT_EQ(pay->purchases[0].product->ProductId, "gem");
+    EXPECT_EQ(pay->purchases[0].bigData->at("level"), 7);
+    EXPECT_FALSE(pay->purchases[1].bigData.has_value());
+
+    pay->orders[0]->Succeed(OrderOf("order-1", "gem"));
+    pay->orders[1]->Fail(SdkError(906011, 0, "user cancelled"));
+    frames.Step();
+    EXPECT_EQ(Result("return answers[1]"), "0,0,order-1,nil");
+    EXPECT_THAT(Result("return answers[2]"), HasSubstr("906011,nil,SdkPayService.Pay, provider:, productId:coin"));
+    EXPECT_THAT(Result("return answers[2]"), HasSubstr("user cancelled"));
+    frames.Step();
+    EXPECT_EQ(Result("return #answers"), "2") << "each callback once";
+}
+
+TEST_F(MarloBindingTest, AScriptReadsOrdersPricesAndTheReview) {
+    pay->prices = std::vector<Services::ProductLocalizePrice>(1);
+    pay->prices->at(0).Price = "$1.99";
+    ASSERT_EQ(Run(R"(
+        require 'Marlo.SdkPayService'
+        require 'Marlo.SdkReviewService'
+        require 'Quillon.BrennSDK.Services.PurchaseStatus'
+        local payService = Marlo.SdkPayService.New()
+        local prices = payService:GetProductLocalizePrice(nil, {'gem'})
+        price = prices[0].Price .. ' of ' .. prices.Length
+        payService:SetAutoConsumeListener('', function(orders) consumed = orders[0].OrderId .. '/' .. orders.Length end)
+        payService:QuerySubscribePurchaseStatus('', 'vip', function(status, code, subCode)
+            subscription = status.Status .. ',' .. code .. ',' .. subCode
+        end)
+        Marlo.SdkReviewService.New():Review(nil, function(done) reviewed = done end)
+    )"),
+              "");
+    EXPECT_EQ(Global<std::string>("price"), "$1.99 of 1");
+    pay->autoConsume(std::vector<Services::PayOrderInfo>{OrderOf("auto-1", "gem")});
+    EXPECT_EQ(Global<std::string>("consumed"), "auto-1/1");
+    Services::PurchaseStatus status;
+    status.Status = Services::PurchaseStatus::StatusCanceled;
+    pay->status->Succeed(status);
+    review->review->Succeed(CrossBool(true));
+    frames.Step();
+    EXPECT_EQ(Global<std::string>("subscription"), "1,0,0");
+    EXPECT_TRUE(Global<bool>("reviewed"));
+}
+
+TEST_F(MarloBindingTest, AScriptShowsAnAdTwiceAndReadsThePreloadedCount) {
+    ASSERT_EQ(Run(R"(
+        shows = {}
+        require 'Marlo.SdkAdService'
+        local ad = Marlo.MarloSdk.Instance:GetSdkService(Marlo.SdkAdService)
+        ad:Initialize()
+        ad:RegisterStatusListener(function(status) reward = status.reward end)
+        ad:ShowAd(function(code, subCode, result) shows[#shows + 1] = code .. ',' .. subCode .. ',' .. result end)
+        ad:ShowAd(function(code, subCode, result) shows[#shows + 1] = code .. ',' .. subCode .. ',[' .. result .. ']' end)
+        cancel = ad:RegisterListenerGroup(function(status) end, 'g')
+        hasFirebase = ad:hasFirebase()
+    )"),
+              "");
+    EXPECT_EQ(Result("return type(cancel)"), "userdata") << "the cancel action as a delegate";
+    EXPECT_FALSE(Global<bool>("hasFirebase"));
+    ASSERT_EQ(ads->shows.size(), 1u) << "the second show waits for the first";
+    ASSERT_EQ(ads->statusListeners.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) ads->statusListeners[i](AdStatus(std::map<std::string, int32_t>{{"reward", 2}, {"banner", 3}}));
+    ads->shows[0]->Succeed(std::string("rewarded"));
+    frames.Step();
+    EXPECT_EQ(Result("return table.concat(shows, ';')"), "-1,-1,[];0,0,rewarded");
+    EXPECT_EQ(Result("return reward .. ',' .. Marlo.MarloSdk.Instance:GetSdkService(Marlo.SdkAdService).cacheAdCount"), "2,5");
 }
 
 } // namespace
