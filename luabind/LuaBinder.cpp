@@ -48,6 +48,7 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"UC.Slider_", &Bindings::BindUCSlider},
         {"UC.InputField_", &Bindings::BindUCInputField},
         {"UC.Sound", &Bindings::BindUCSound},
+        {"UC", &Bindings::BindUCScroll},
     };
     return s_Modules;
 }

@@ -49,7 +49,8 @@ public:
     void InitScrollRect(const KilnEngine::Ref<KilnEngine::SceneObject>& objItem, float fSpaceX, int32_t nPadding,
                         RefreshFunc refreshFunc);
     void SetScrollRectByGridNum(int32_t nGridNum, bool isKeepPos);
-    static void SetMultiTouchEnabled(bool isEnable);
+    // The engine's global switch, set through any strip.
+    void SetMultiTouchEnabled(bool isEnable);
 
     void OnBeginDrag(PointerEventData& eventData) override;
     void OnDrag(PointerEventData& eventData) override;
