@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 namespace UC::ScrollRectDrag {
@@ -139,9 +140,12 @@ void UIScrollRectDrag::PlaceItem(int32_t index) {
 }
 
 UIScrollRectDrag::ItemInfo UIScrollRectDrag::TakeFreeItem() {
-    while (!m_CacheItem.empty()) {
-        ItemInfo item = std::move(m_CacheItem.front());
-        m_CacheItem.pop_front();
+    while (m_CacheHead < m_CacheItem.size()) {
+        ItemInfo item = std::move(m_CacheItem[m_CacheHead++]);
+        if (m_CacheHead == m_CacheItem.size()) {
+            m_CacheItem.clear();
+            m_CacheHead = 0;
+        }
         if (item.obj) return item;
     }
     ItemInfo item;
@@ -162,9 +166,19 @@ UIScrollRectDrag::ItemInfo UIScrollRectDrag::TakeFreeItem() {
     return item;
 }
 
+void UIScrollRectDrag::Enqueue(ItemInfo item) {
+    if (m_CacheHead > 0 && m_CacheItem.size() == m_CacheItem.capacity()) {
+        m_CacheItem.erase(m_CacheItem.begin(), m_CacheItem.begin() + static_cast<std::ptrdiff_t>(m_CacheHead));
+        m_CacheHead = 0;
+    }
+    m_CacheItem.push_back(std::move(item));
+}
+
 void UIScrollRectDrag::GiveBack(ItemInfo& item) {
-    if (item.obj) item.obj->SetActive(false);
-    if (item.obj) m_CacheItem.push_back(std::move(item));
+    if (item.obj) {
+        item.obj->SetActive(false);
+        Enqueue(std::move(item));
+    }
     item = ItemInfo{};
 }
 
@@ -216,6 +230,7 @@ void UIScrollRectDrag::OnDestroy() {
     m_listUsingItem.clear();
     m_listSwapItem.clear();
     m_CacheItem.clear();
+    m_CacheHead = 0;
     LuaFramework::LuaUtil::Dispose(OnRefreshItemLua);
     OnRefreshItemLua = {};
 }

@@ -12,7 +12,6 @@
 #include "kiln/engine/ui/ScrollRect.h"
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace KilnEngine {
@@ -62,7 +61,7 @@ public:
     int32_t viewGridNum() const noexcept { return m_nViewGridNum; }
     bool isOutRangeRect() const noexcept { return m_isOutRangeRect; }
     const std::vector<ItemInfo>& usingItems() const noexcept { return m_listUsingItem; }
-    size_t cachedItemCount() const noexcept { return m_CacheItem.size(); }
+    size_t cachedItemCount() const noexcept { return m_CacheItem.size() - m_CacheHead; }
 
 private:
     void OnScrollValueChanged(KilnEngine::Vector2 value);
@@ -72,6 +71,7 @@ private:
     void UpdateItems();
     void PlaceItem(int32_t index);
     ItemInfo TakeFreeItem();
+    void Enqueue(ItemInfo item);
     void GiveBack(ItemInfo& item);
     void GiveBackAll(std::vector<ItemInfo>& items);
     void Relay(const DropCallback& callback, PointerEventData& eventData);
@@ -88,7 +88,10 @@ private:
     RefreshFunc OnRefreshItemLua;
     std::vector<ItemInfo> m_listUsingItem;
     std::vector<ItemInfo> m_listSwapItem;
-    std::deque<ItemInfo> m_CacheItem;
+    // The free items, first out from m_CacheHead; kept in one vector whose
+    // front is reused, so a warm strip allocates nothing while scrolling.
+    std::vector<ItemInfo> m_CacheItem;
+    size_t m_CacheHead = 0;
     bool m_Subscribed = false;
     std::vector<KilnEngine::EventSystems::RaycastResult> m_Hits;
     std::vector<KilnEngine::Ref<KilnEngine::SceneObject>> m_Targets;
