@@ -62,15 +62,10 @@ struct Strip {
     float x = 0;
 };
 
-void BM_ScrollStrip_100kItems(benchmark::State& state) {
-    Bench::BenchEngine engine;
-    Strip<UIScrollRectDrag> strip;
-    Ref<RectTransform> item = Rect("Item", strip.view->transform(), {100, 150});
-    item->gameObject()->SetActive(false);
-    int64_t refreshes = 0;
-    strip.view->InitScrollRect(item->gameObject(), 10, 0,
-                               UIScrollRectDrag::RefreshFunc([&](Ref<SceneObject>, int32_t) { ++refreshes; }));
-    strip.view->SetScrollRectByGridNum(kItems, false);
+// Warms up, then one moved frame per iteration (plus `extra`); reports the
+// heap allocations per frame.
+template <class View, class Extra>
+void RunFrames(benchmark::State& state, Bench::BenchEngine& engine, Strip<View>& strip, Extra extra) {
     for (int i = 0; i < 120; ++i) {
         strip.Move();
         engine.Tick();
@@ -80,10 +75,23 @@ void BM_ScrollStrip_100kItems(benchmark::State& state) {
     for (auto _ : state) {
         strip.Move();
         engine.Tick();
+        extra();
         ++frames;
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(Bench::AllocationCount() - before) / static_cast<double>(frames));
+}
+
+void BM_ScrollStrip_100kItems(benchmark::State& state) {
+    Bench::BenchEngine engine;
+    Strip<UIScrollRectDrag> strip;
+    Ref<RectTransform> item = Rect("Item", strip.view->transform(), {100, 150});
+    item->gameObject()->SetActive(false);
+    int64_t refreshes = 0;
+    strip.view->InitScrollRect(item->gameObject(), 10, 0,
+                               UIScrollRectDrag::RefreshFunc([&](Ref<SceneObject>, int32_t) { ++refreshes; }));
+    strip.view->SetScrollRectByGridNum(kItems, false);
+    RunFrames(state, engine, strip, [] {});
     state.counters["items_made"] = benchmark::Counter(static_cast<double>(strip.content->childCount()));
     benchmark::DoNotOptimize(refreshes);
 }
@@ -94,20 +102,9 @@ void BM_ScrollStrip_Floor_BarePositions(benchmark::State& state) {
     Strip<UI::ScrollRect> strip;
     std::vector<Ref<RectTransform>> items;
     for (int i = 0; i < kShown; ++i) items.push_back(Rect("Item", strip.content, {100, 150}));
-    for (int i = 0; i < 120; ++i) {
-        strip.Move();
-        engine.Tick();
-    }
-    const int64_t before = Bench::AllocationCount();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        strip.Move();
-        engine.Tick();
+    RunFrames(state, engine, strip, [&] {
         for (int i = 0; i < kShown; ++i) items[static_cast<size_t>(i)]->set_anchoredPosition({kStep * float(i), 0});
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(Bench::AllocationCount() - before) / static_cast<double>(frames));
+    });
 }
 BENCHMARK(BM_ScrollStrip_Floor_BarePositions)->Unit(benchmark::kMicrosecond);
 
