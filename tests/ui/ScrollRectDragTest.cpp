@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace RelayTests {
@@ -148,6 +149,23 @@ TEST_F(ScrollRectDragTest, ASecondInitialisationKeepsItsItemsAndSubscribesOnce) 
     log.Clear();
     ScrollContentTo(-110);
     EXPECT_EQ(log.Joined(), "refresh1 refresh2 refresh3 refresh4 refresh5 refresh6 refresh7") << "one update per change";
+}
+
+TEST_F(ScrollRectDragTest, ARaisingRefreshFinishesTheUpdateThenPassesTheFirstErrorOn) {
+    int calls = 0;
+    strip->InitScrollRect(item, 10, 0, UIScrollRectDrag::RefreshFunc([&](Ref<SceneObject>, int32_t i) {
+        ++calls;
+        if (i == 1 || i == 3) throw std::runtime_error("refresh " + std::to_string(i));
+    }));
+    try {
+        strip->SetScrollRectByGridNum(5, false);
+        ADD_FAILURE() << "the error was swallowed";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "refresh 1");
+    }
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(Shown().size(), 5u) << "every item placed once";
+    EXPECT_EQ(ActiveChildren(), 5);
 }
 
 // The begin of a drag with this first movement.

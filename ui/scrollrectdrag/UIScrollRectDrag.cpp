@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <exception>
 #include <utility>
 
 namespace UC::ScrollRectDrag {
@@ -115,6 +116,9 @@ void UIScrollRectDrag::UpdateItems() {
     for (int32_t i = anchor + 1; i < m_nGridTotleCount && !IsOutOfView(i, contentX); ++i) PlaceItem(i);
     GiveBackAll(m_listUsingItem);
     std::swap(m_listUsingItem, m_listSwapItem);
+    // A raising refresh function must not leave the lists half exchanged:
+    // the update finishes, then the first error goes on.
+    if (m_RefreshError) std::rethrow_exception(std::exchange(m_RefreshError, nullptr));
 }
 
 void UIScrollRectDrag::PlaceItem(int32_t index) {
@@ -136,7 +140,12 @@ void UIScrollRectDrag::PlaceItem(int32_t index) {
     }
     item.DataIndex = index;
     m_listSwapItem.push_back(item);
-    if (OnRefreshItemLua) OnRefreshItemLua(item.obj, index);
+    if (!OnRefreshItemLua) return;
+    try {
+        OnRefreshItemLua(item.obj, index);
+    } catch (...) {
+        if (!m_RefreshError) m_RefreshError = std::current_exception();
+    }
 }
 
 UIScrollRectDrag::ItemInfo UIScrollRectDrag::TakeFreeItem() {

@@ -12,6 +12,7 @@
 #include "kiln/engine/ui/ScrollRect.h"
 
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace KilnEngine {
@@ -93,6 +94,7 @@ private:
     std::vector<ItemInfo> m_CacheItem;
     size_t m_CacheHead = 0;
     bool m_Subscribed = false;
+    std::exception_ptr m_RefreshError;
     std::vector<KilnEngine::EventSystems::RaycastResult> m_Hits;
     std::vector<KilnEngine::Ref<KilnEngine::SceneObject>> m_Targets;
 };
