@@ -61,6 +61,7 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"UC.Replay", &Bindings::BindUCReplay},
         {"", &Bindings::BindNodeBindings},
         {"Battle", &Bindings::BindFollowers},
+        {"UC", &Bindings::BindUCScroll},
     };
     return s_Modules;
 }

@@ -54,7 +54,7 @@ void BindGlobalUI(LuaInterface::LuaState& state);
 void BindQuillonServices(LuaInterface::LuaState& state);
 // Marlo: the SDK facade registry, the payload dictionaries and the facades.
 void BindMarlo(LuaInterface::LuaState& state);
-// KilnEngine.UI: the vertex helper the mesh effects take.
+// KilnEngine.UI: the vertex helper the mesh effects take; the scroll view.
 void BindKilnEngineUI(LuaInterface::LuaState& state);
 // The relays and input widgets (UCRelaysBinding.cpp): their event classes
 // and listener constructors, then UC.Dragable, UC.Collisionable, UC.Button_,
@@ -72,6 +72,9 @@ void BindHero(LuaInterface::LuaState& state);
 void BindUCSlider(LuaInterface::LuaState& state);
 void BindUCInputField(LuaInterface::LuaState& state);
 void BindUCSound(LuaInterface::LuaState& state);
+// The scroll components (UCScrollBinding.cpp): UC.ScrollTabRedPointNotify;
+// UC.ScrollRectDrag's two views as preload entries.
+void BindUCScroll(LuaInterface::LuaState& state);
 
 // KilnEngine: the component extension operations as methods; the
 // transform's members go in through RegTransformExtensions inside the

@@ -32,6 +32,8 @@
 
 #include "kiln/base/Delegate.h"
 #include "kiln/engine/Transform.h"
+#include "kiln/engine/Ref.h"
+#include "kiln/engine/SceneObject.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -63,6 +65,8 @@ void ForEachSystemDelegateType(Visit&& visit) {
     visit.template operator()<System::Action<std::shared_ptr<Conf::DevelopServersConf>>>(
         "Action_Conf_DevelopServersConf");
     visit.template operator()<System::Func<bool>>("Func_bool");
+    visit.template operator()<System::Action<KilnEngine::Ref<KilnEngine::SceneObject>, int32_t>>(
+        "Action_KilnEngine_SceneObject_int");
 
     // The SDK facades' callbacks. Texts are nil when the platform gave none.
     using Text = std::optional<std::string>;

@@ -105,6 +105,12 @@ protected:
         lua_pop(L, 1);
         return value;
     }
+    // Sets a global to a value (through its stack trait).
+    template <class T>
+    void SetGlobal(const char* name, const T& value) {
+        LuaInterface::LuaPush(L, value);
+        lua_setglobal(L, name);
+    }
     // A global's value read as T (through its stack trait).
     template <class T>
     T Global(const char* name) {

@@ -120,6 +120,10 @@ std::vector<DelegateCase> Cases() {
         {"System.Action", "function() seen = 'called' end", Invoke<System::Action<>>(), "called"},
         {"System.Action_bool", "function(b) seen = tostring(b) end", Invoke<System::Action<bool>>(true), "true"},
         {"System.Action_int", "function(n) seen = n * 2 end", Invoke<System::Action<int32_t>>(21), "42"},
+        {"System.Action_KilnEngine_SceneObject_int", "function(o, i) seen = tostring(o) .. ',' .. i end",
+         Invoke<System::Action<KilnEngine::Ref<KilnEngine::SceneObject>, int32_t>>(
+             KilnEngine::Ref<KilnEngine::SceneObject>(), 3),
+         "nil,3"},
         {"System.Func_bool", "function() seen = 'asked' return true end", InvokeFunc<System::Func<bool>>(), "asked"},
         {"Manager.NetworkManager.OnRecvDelegate",
          "function(s, chk, op, err, payload) seen = table.concat({s, chk, op, err, payload}, ' ') end",

@@ -70,11 +70,6 @@ protected:
         body->set_velocity(velocity);
         return body;
     }
-    template <class T>
-    void SetGlobal(const char* name, const Ref<T>& value) {
-        LuaInterface::LuaPush(L, value);
-        lua_setglobal(L, name);
-    }
 
     FrameDriver frames;
     KilnTests::ScriptedPointer pointer;

@@ -57,11 +57,6 @@ protected:
         rect->set_sizeDelta(size);
         return object;
     }
-    template <class T>
-    void SetGlobal(const char* name, const Ref<T>& value) {
-        LuaInterface::LuaPush(L, value);
-        lua_setglobal(L, name);
-    }
 
     FrameDriver frames;
     Ref<Canvas> canvas;

@@ -1,0 +1,111 @@
+// The scroll components through a real Lua state: the strip's refresh
+// function, the flip pages' callback and drag distance, the red-point
+// notice's markers and indicators, all set and called from a script.
+
+#include "BindingTestSupport.h"
+
+#include "kiln/engine/ui/UITestSupport.h"
+
+#include "ui/scrollrectdrag/FlipPageCircularScrollView.h"
+#include "ui/scrollrectdrag/UIScrollRectDrag.h"
+#include "ui/scrollview/ScrollTabRedPointNotify.h"
+
+#include "kiln/engine/FrameDriver.h"
+#include "kiln/engine/Input.h"
+#include "kiln/engine/SceneObject.h"
+#include "kiln/engine/ui/Canvas.h"
+#include "kiln/engine/ui/RectTransform.h"
+
+#include <gtest/gtest.h>
+
+using namespace KilnEngine;
+
+namespace {
+
+class UCScrollBindingTest : public BindingTests::BindingTest {
+protected:
+    UCScrollBindingTest() : frames(0.1f) {
+        KilnTests::ResetUIState();
+        canvas = SceneObject::Create("Canvas")->AddComponent<Canvas>();
+    }
+    ~UCScrollBindingTest() override { KilnTests::ResetUIState(); }
+    Ref<SceneObject> Rect(const std::string& name, Vector2 at, Vector2 size, Ref<SceneObject> parent = nullptr) {
+        Ref<SceneObject> object = SceneObject::Create(name);
+        Ref<RectTransform> rect = object->AddComponent<RectTransform>();
+        rect->SetParent((parent ? parent : canvas->gameObject())->transform(), false);
+        rect->set_sizeDelta(size);
+        rect->set_position(Vector3(at.x, at.y, 0));
+        return object;
+    }
+
+    FrameDriver frames;
+    Ref<Canvas> canvas;
+};
+
+TEST_F(UCScrollBindingTest, AScriptFillsTheStripThroughItsRefreshFunction) {
+    ASSERT_EQ(Run("require 'UC.ScrollRectDrag.UIScrollRectDrag'"), "");
+    Ref<SceneObject> view = Rect("Strip", {375, 667}, {700, 200});
+    Ref<RectTransform> content = Rect("Content", {375, 667}, {700, 200}, view)->GetComponent<RectTransform>();
+    Ref<UC::ScrollRectDrag::UIScrollRectDrag> strip = view->AddComponent<UC::ScrollRectDrag::UIScrollRectDrag>();
+    strip->set_content(content);
+    strip->set_vertical(false);
+    Ref<SceneObject> item = Rect("Item", {0, 0}, {100, 150}, view);
+    item->SetActive(false);
+    SetGlobal("strip", strip);
+    SetGlobal("item", item);
+    ASSERT_EQ(Run("log = {} "
+                  "strip:InitScrollRect(item, 10, 0, function(obj, i) log[#log + 1] = tostring(obj ~= nil) .. ':' .. i end) "
+                  "strip:SetScrollRectByGridNum(3, false) "
+                  "strip:SetMultiTouchEnabled(false)"),
+              "");
+    EXPECT_EQ(Result("return table.concat(log, ' ')"), "true:0 true:1 true:2");
+    EXPECT_EQ(content->childCount(), 3);
+    EXPECT_FALSE(Input::multiTouchEnabled());
+    EXPECT_EQ(Result("return tostring(strip.horizontal) .. ' ' .. tostring(strip.vertical)"), "true false")
+        << "the scroll view's own members";
+    Object::DestroyImmediate(strip);
+}
+
+TEST_F(UCScrollBindingTest, AScriptHearsEachNewPageOnce) {
+    ASSERT_EQ(Run("require 'UC.ScrollRectDrag.FlipPageCircularScrollView'"), "");
+    Ref<SceneObject> view = Rect("Pages", {375, 667}, {700, 300});
+    Ref<UC::ScrollRectDrag::FlipPageCircularScrollView> pages =
+        view->AddComponent<UC::ScrollRectDrag::FlipPageCircularScrollView>();
+    pages->set_content(Rect("Content", {375, 667}, {2800, 300}, view)->GetComponent<RectTransform>());
+    pages->set_vertical(false);
+    SetGlobal("pages", pages);
+    ASSERT_EQ(Run("log = {} "
+                  "pages.onFlipPageCallBack = function(p) log[#log + 1] = p end "
+                  "pages.NeedDragDistance = 12.5 "
+                  "pages:CalculaScrollRectListNum(5) "
+                  "pages:ScrollPageByIndex(9, false) pages:ScrollPageByIndex(4, true) pages:ScrollPageByIndex(1, false)"),
+              "");
+    EXPECT_EQ(Result("return table.concat(log, ' ') .. ' ' .. pages.NeedDragDistance"), "4 1 12.5");
+    EXPECT_NEAR(pages->horizontalNormalizedPosition(), 0.25, 1e-4);
+    Object::DestroyImmediate(pages);
+    EXPECT_FALSE(static_cast<bool>(pages));
+}
+
+TEST_F(UCScrollBindingTest, AScriptAddsMarkersAndSetsTheIndicators) {
+    Ref<SceneObject> bar = Rect("Bar", {375, 667}, {400, 100});
+    Ref<UI::ScrollRect> scroll = bar->AddComponent<UI::ScrollRect>();
+    scroll->set_content(Rect("Content", {375, 667}, {1200, 100}, bar)->GetComponent<RectTransform>());
+    scroll->set_vertical(false);
+    Ref<SceneObject> holder = SceneObject::Create("Notify");
+    Ref<UC::ScrollTabRedPointNotify> notify = holder->AddComponent<UC::ScrollTabRedPointNotify>();
+    notify->_scrollRect = scroll;
+    SetGlobal("notify", notify);
+    Ref<SceneObject> left = SceneObject::Create("Left");
+    Ref<SceneObject> right = SceneObject::Create("Right");
+    SetGlobal("left", left);
+    SetGlobal("right", right);
+    SetGlobal("dot", Rect("Dot", {775, 667}, {40, 20}, scroll->content()->gameObject())->GetComponent<RectTransform>());
+    ASSERT_EQ(Run("notify.leftOrTopRedTips = left notify.rightOrBottomRedTips = right "
+                  "notify:AddTabRedPoint(dot) notify:UpdateRedTips()"),
+              "");
+    EXPECT_FALSE(left->activeSelf());
+    EXPECT_TRUE(right->activeSelf()) << "the marker is past the bar's end";
+    EXPECT_EQ(Result("return tostring(notify.leftOrTopRedTips == left)"), "true");
+}
+
+} // namespace
