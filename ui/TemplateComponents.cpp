@@ -32,6 +32,9 @@
 #include "ui/sorting/UICanvas.h"
 #include "ui/sorting/UIEffectSortingOrder.h"
 #include "ui/sorting/UIGraphicRaycaster.h"
+#include "ui/button/CommonButtonSettingAsset.h"
+#include "ui/com/ColorSettings.h"
+#include "ui/scrollview/ScrollTabRedPointNotify.h"
 
 #include "kiln/engine/assets/ComponentSerialization.h"
 
@@ -68,6 +71,10 @@ void RegisterTemplateComponents() {
     PendingEffect::RegisterSerialization();
     CreateSprite::RegisterSerialization();
     S::Register<Shortcut>(Shortcut::TypeName, S::Field("DESC", &Shortcut::DESC));
+    ScrollTabRedPointNotify::RegisterSerialization();
+    // The settings assets components read.
+    Com::ColorSettings::RegisterAssetType();
+    Button_::RegisterCommonButtonSettingAsset();
     RegisterTypes<GameKits::UIGraphicRaycaster, UIGray, GrayRecorder, UI_::ClipProxy, EasyMask::EasyMaskable,
                   AnimationEventDispatcher, ParticleEffecter, Replay::SpineReplay, Animation::AnimationCurveProxy,
                   Newbie::NewbieGuideFindNode, InspectionOverlay>();

@@ -1,7 +1,9 @@
 #pragma once
 // Makes the screen adapters, sorting, greying, masking, effect playback,
-// node binding and follower components placeable by templates (prefabs),
-// with their serialized fields. Registering again replaces the entries.
+// node binding, follower and tab red-point components placeable by templates
+// (prefabs), with their serialized fields, and the settings asset types
+// (colour settings, common button settings) loadable. Registering again
+// replaces the entries.
 
 namespace UC {
 
