@@ -35,18 +35,23 @@ public:
     public:
         using LuaDelegate::LuaDelegate;
 
+        // The call holds the function (and self) itself: a handler may
+        // replace or release its own delegate while it runs.
         R Call(A... args) {
-            return CallLuaFunction<R>(CheckedFunction(), false, nullptr, args...);
+            const std::shared_ptr<LuaFunction> function = CheckedFunction();
+            return CallLuaFunction<R>(*function, false, nullptr, args...);
         }
         R CallWithSelf(A... args) {
-            return CallLuaFunction<R>(CheckedFunction(), true, Self().get(), args...);
+            const std::shared_ptr<LuaFunction> function = CheckedFunction();
+            const std::shared_ptr<LuaTable> self = Self();
+            return CallLuaFunction<R>(*function, true, self.get(), args...);
         }
 
     private:
-        LuaFunction& CheckedFunction() const {
+        std::shared_ptr<LuaFunction> CheckedFunction() const {
             if (!Function())
                 throw System::NullReferenceException("LuaDelegate: the event object was released, no function to call");
-            return *Function();
+            return Function();
         }
     };
 
