@@ -63,7 +63,7 @@ void CSToLua::ClearMemory() {
 }
 
 void CSToLua::StartWatch() {
-    if (!_watcher) _watcher.emplace();
+    if (!_watcher) _watcher = Watch{};
     _watcher->elapsedMs = 0;
     _watcher->startedSeconds = NowSeconds();
     _watcher->running = true;

@@ -25,7 +25,6 @@ namespace LuaFramework {
 
 namespace {
 
-constexpr char32_t kIdeographicSpace = 0x3000;
 constexpr std::string_view kIdeographicSpaceUtf8 = "\xE3\x80\x80";
 
 // The emoji patterns, compiled once, matching UTF-16 units (no UTF mode):
