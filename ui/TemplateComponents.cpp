@@ -17,7 +17,7 @@
 #include "ui/mask/ClipProxy.h"
 #include "ui/mask/EasyMask.h"
 #include "ui/mask/EasyMaskable.h"
-#include "ui/nodes/InspectionOverlay.h"
+#include "ui/nodes/ObjectPicker.h"
 #include "ui/nodes/NewbieGuideFindNode.h"
 #include "ui/nodes/PrefabDesigner.h"
 #include "ui/nodes/Shortcut.h"
@@ -77,7 +77,7 @@ void RegisterTemplateComponents() {
     Button_::RegisterCommonButtonSettingAsset();
     RegisterTypes<GameKits::UIGraphicRaycaster, UIGray, GrayRecorder, UI_::ClipProxy, EasyMask::EasyMaskable,
                   AnimationEventDispatcher, ParticleEffecter, Replay::SpineReplay, Animation::AnimationCurveProxy,
-                  Newbie::NewbieGuideFindNode, InspectionOverlay>();
+                  Newbie::NewbieGuideFindNode, ObjectPicker>();
 }
 
 } // namespace UC

@@ -1,5 +1,5 @@
 #pragma once
-// The object-inspection overlay's template fields: the left and right
+// The object picker's template fields: the left and right
 // panels (name texts, copy, select, parent and close buttons), the pointer
 // image, the inspected object, the pointer event that picked it, the side
 // and the vertical offset. It has no behaviour of its own.
@@ -14,9 +14,9 @@
 
 #include <memory>
 
-class InspectionOverlay : public KilnEngine::MonoBehaviour {
+class ObjectPicker : public KilnEngine::MonoBehaviour {
 public:
-    static constexpr const char* TypeName = "InspectionOverlay";
+    static constexpr const char* TypeName = "ObjectPicker";
 
     struct Panel {
         KilnEngine::Ref<KilnEngine::SceneObject> root;
