@@ -2,7 +2,7 @@
 // long-press, card and collision callbacks; scripted pointer input and
 // physics steps drive them and the script's log shows each event once, in
 // order. Also the casts' results and out values, and Collider2Dable's
-// functions and direct calls.
+// functions, direct calls and release on destruction.
 
 #include "BindingTestSupport.h"
 
@@ -164,6 +164,29 @@ TEST_F(UCRelaysBindingTest, Collider2DableCallsItsFunctionsAndTakesDirectCalls) 
                   "relay:OnCollisionEnter2D(KilnEngine.Collision2D.New())"),
               "");
     EXPECT_EQ(Result("return table.concat(seen, ' | ')"), "enter 1 | trigger true | enter 0");
+}
+
+TEST_F(UCRelaysBindingTest, Collider2DableLetsGoOfEveryFunctionWhenDestroyed) {
+    ASSERT_EQ(Run("require 'UC.Collisionable.Collider2Dable'"), "");
+    Ref<SceneObject> object = SceneObject::Create("relay");
+    Ref<UC::Collisionable::Collider2Dable> relay = object->AddComponent<UC::Collisionable::Collider2Dable>();
+    Ref<SceneObject> wall = SceneObject::Create("wall");
+    wall->AddComponent<BoxCollider2D>();
+    SetGlobal("relay", relay);
+    SetGlobal("wallCollider", wall->GetComponent<BoxCollider2D>());
+    ASSERT_EQ(Run("calls = 0"), "");
+    const size_t before = state->LiveReferenceCount();
+    ASSERT_EQ(Run("for _, name in ipairs({'OnCollisionEnter', 'OnCollisionExit', 'OnCollisionStay', "
+                  "'OnTriggerEnter', 'OnTriggerStay', 'OnTriggerExit'}) do "
+                  "relay[name] = function() calls = calls + 1 end end"),
+              "");
+    ASSERT_GE(state->LiveReferenceCount(), before + 6) << "each function is held";
+    ASSERT_EQ(Run("relay:OnTriggerEnter2D(wallCollider)"), "");
+    ASSERT_EQ(Result("return calls"), "1");
+
+    Object::DestroyImmediate(object);
+
+    EXPECT_EQ(state->LiveReferenceCount(), before) << "all six functions are let go of";
 }
 
 } // namespace
