@@ -13,7 +13,9 @@
 // Readers beyond the stack layer's: std::string_view parameters read as
 // strings; std::optional<T> takes nil (or nothing) as empty; byte vectors
 // also take a Lua string; interfaces held by Ref (a camera seam) go through
-// the engine object they are. Results: an empty optional is nil.
+// the engine object they are; a function handle (LuaFunction) takes a Lua
+// function, nil as none. Results: an empty optional is nil, a function
+// handle the function it holds (nil when none or released).
 //
 // A write that replaces a delegate (static, field or property) releases the
 // Lua function behind the replaced one (LuaUtil::Dispose), so a script that
@@ -28,6 +30,7 @@
 
 #include "luart/LuaDelegateStack.h"
 #include "luart/LuaDelegateType.h"
+#include "luart/LuaFunction.h"
 #include "luart/LuaMemberGuard.h"
 #include "luart/LuaName.h"
 #include "luart/LuaOverload.h"
@@ -145,6 +148,20 @@ struct ArgReader<KilnEngine::Ref<T>> {
     }
 };
 
+// A function handle, for fields that hold the script's function as such.
+template <>
+struct ArgReader<std::shared_ptr<LuaInterface::LuaFunction>> {
+    using Storage = std::shared_ptr<LuaInterface::LuaFunction>;
+    static Storage Read(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return nullptr;
+        luaL_checktype(L, idx, LUA_TFUNCTION);
+        LuaInterface::LuaState* state = LuaInterface::LuaState::Get(L);
+        if (!state) throw System::InvalidOperationException("a function handle needs the LuaState of this lua_State");
+        return state->ToLuaFunction(idx);
+    }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || lua_type(L, idx) == LUA_TFUNCTION; }
+};
+
 template <class P>
 using Reader = ArgReader<std::remove_cvref_t<P>>;
 
@@ -157,6 +174,9 @@ void PushValue(lua_State* L, const T& value) {
         else PushValue(L, *value);
     } else if constexpr (IsInterfaceRef<T>::value) {
         LuaInterface::LuaPush(L, value.template Cast<KilnEngine::Object>());
+    } else if constexpr (std::is_same_v<T, std::shared_ptr<LuaInterface::LuaFunction>>) {
+        if (value && value->IsAlive()) value->LuaBaseRef::Push(L);
+        else lua_pushnil(L);
     } else {
         LuaInterface::LuaPush(L, value);
     }

@@ -1,6 +1,7 @@
 // Marlo as scripts see it: the registry MarloSdk (constructor, Instance,
 // GetSdkService(Type) pushing the facade as its own class, InitializeSDK,
-// Initialized, Initializing) and the payload dictionaries at start; the
+// Initialized, Initializing), the payload dictionaries and the push
+// listener at start; the
 // package facade and every facade class but the asset-pack holder on first
 // use through their preload entries "Marlo.<class>", each with its
 // constructor, operations, DefaultProvider and hasService where it has them.
@@ -13,7 +14,9 @@
 #include "luabind/ModuleBindings.h"
 #include "luabind/SystemDelegateTypes.h"
 
+#include "sdk/facades/LuaPushListener.h"
 #include "sdk/facades/MarloSdk.h"
+#include "sdk/facades/SDKPushService.h"
 #include "sdk/facades/SDKAuthenticateService.h"
 #include "sdk/facades/SdkAdManagerService.h"
 #include "sdk/facades/SdkAdService.h"
@@ -21,12 +24,14 @@
 #include "sdk/facades/SdkAppleGameCenterService.h"
 #include "sdk/facades/SdkChannelService.h"
 #include "sdk/facades/SdkDeleteAccountService.h"
+#include "sdk/facades/SdkDevicePushService.h"
 #include "sdk/facades/SdkDeviceService.h"
 #include "sdk/facades/SdkDictionaryData.h"
 #include "sdk/facades/SdkDictionaryString.h"
 #include "sdk/facades/SdkFirebaseService.h"
 #include "sdk/facades/SdkGatewayService.h"
 #include "sdk/facades/SdkLoginService.h"
+#include "sdk/facades/SdkNotifyService.h"
 #include "sdk/facades/SdkPackageService.h"
 #include "sdk/facades/SdkPayService.h"
 #include "sdk/facades/SdkProtocolService.h"
@@ -37,6 +42,7 @@
 #include "luart/LuaOutParam.h"
 #include "luart/LuaTrampoline.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -482,12 +488,105 @@ void FirebaseMembers(LuaInterface::LuaState& state) {
     state.EndClass();
 }
 
+// --- push and notifications ---
+
+void BindPushListener(LuaInterface::LuaState& state) {
+    using P = LuaPushListener;
+    state.BeginClass<P>("LuaPushListener", kRoot);
+    Constructor<P>(state);
+    Field<"onConnectLua", &P::onConnectLua>(state);
+    Field<"onDisconnectLua", &P::onDisconnectLua>(state);
+    Field<"onResponseLua", &P::onResponseLua>(state);
+    state.EndClass();
+}
+
+// Both forms under one name: a text is parsed, anything else is the object.
+int ConnectPush(lua_State* L) {
+    LuaInterface::LuaCheckArgCount(L, 2);
+    SDKPushService& push = detail::Self<SDKPushService>(L);
+    if (lua_isnoneornil(L, 2) || lua_type(L, 2) == LUA_TSTRING)
+        push.ConnectPush(LuaInterface::LuaCheck<std::optional<std::string>>(L, 2));
+    else push.ConnectPush(LuaInterface::LuaCheck<nlohmann::ordered_json>(L, 2));
+    return 0;
+}
+
+int RegisterPushListener(lua_State* L) {
+    LuaInterface::LuaCheckArgCount(L, 2);
+    SDKPushService& push = detail::Self<SDKPushService>(L);
+    push.RegisterPushListener(LuaInterface::LuaCheck<std::shared_ptr<LuaPushListener>>(L, 2));
+    return 0;
+}
+
+void PushMembers(LuaInterface::LuaState& state) {
+    using S = SDKPushService;
+    state.BeginClass<S>("SDKPushService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"hasLocalService", &S::hasLocalService>(state);
+    Custom<"ConnectPush", &ConnectPush>(state);
+    Custom<"RegisterPushListener", &RegisterPushListener>(state);
+    Method<"DisconnectPush", &S::DisconnectPush>(state);
+    Method<"AddPushLabel", &S::AddPushLabel>(state);
+    Method<"RemovePushLabel", &S::RemovePushLabel>(state);
+    Method<"AddLocalNotification", &S::AddLocalNotification>(state);
+    Method<"RemoveLocalNotification", &S::RemoveLocalNotification>(state);
+    Method<"ClearLocalNotifications", &S::ClearLocalNotifications>(state);
+    Method<"SubmitPolicyResult", &S::SubmitPolicyResult>(state);
+    state.EndClass();
+}
+
+// The labels as a table of texts by text (nil: none).
+int RegisterLabelToService(lua_State* L) {
+    LuaInterface::LuaCheckArgCount(L, 3);
+    SdkDevicePushService& device = detail::Self<SdkDevicePushService>(L);
+    SdkDevicePushService::Labels labels;
+    if (!lua_isnoneornil(L, 2)) {
+        luaL_checktype(L, 2, LUA_TTABLE);
+        labels.emplace();
+        lua_pushnil(L);
+        while (lua_next(L, 2) != 0) {
+            if (lua_type(L, -2) != LUA_TSTRING || lua_type(L, -1) != LUA_TSTRING) {
+                lua_pop(L, 2);
+                throw System::ArgumentException("RegisterLabelToService: labels map texts to texts");
+            }
+            (*labels)[lua_tostring(L, -2)] = lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+    }
+    device.RegisterLabelToService(labels, LuaInterface::LuaCheck<SdkDevicePushService::LabelsCallback>(L, 3));
+    return 0;
+}
+
+void DevicePushMembers(LuaInterface::LuaState& state) {
+    using S = SdkDevicePushService;
+    state.BeginClass<S>("SdkDevicePushService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"RegisterRoleToService", &S::RegisterRoleToService>(state);
+    Custom<"RegisterLabelToService", &RegisterLabelToService>(state);
+    Method<"CheckNotificationStatus", &S::CheckNotificationStatus>(state);
+    state.EndClass();
+}
+
+void NotifyMembers(LuaInterface::LuaState& state) {
+    using S = SdkNotifyService;
+    state.BeginClass<S>("SdkNotifyService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"Observe", &S::Observe>(state);
+    Method<"Remove", &S::Remove>(state);
+    state.EndClass();
+}
+
 } // namespace
 
 void BindMarlo(LuaInterface::LuaState& state) {
     state.BeginModule(kModule);
     BindRegistry(state);
     BindDictionaries(state);
+    BindPushListener(state);
     state.EndModule();
 
     Preload<SdkPackageService, &PackageMembers>(state, "SdkPackageService");
@@ -506,6 +605,9 @@ void BindMarlo(LuaInterface::LuaState& state) {
     Preload<SdkAdService, &AdMembers>(state, "SdkAdService");
     Preload<SdkAdManagerService, &AdManagerMembers>(state, "SdkAdManagerService");
     Preload<SdkFirebaseService, &FirebaseMembers>(state, "SdkFirebaseService");
+    Preload<SDKPushService, &PushMembers>(state, "SDKPushService");
+    Preload<SdkDevicePushService, &DevicePushMembers>(state, "SdkDevicePushService");
+    Preload<SdkNotifyService, &NotifyMembers>(state, "SdkNotifyService");
 }
 
 } // namespace LuaFramework::Bindings

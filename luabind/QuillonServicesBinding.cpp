@@ -1,7 +1,7 @@
 // Quillon.BrennSDK.Services: the SDK records scripts receive from the
 // facades' callbacks or build for them, with their fields. AccessToken,
 // AuthenticateInfo, UserInfo, RegionInfo, RealNameInfo, PayOrderInfo,
-// ProductLocalizePrice and Role at start; UserInfoData, UserCheckInfo,
+// ProductLocalizePrice, LocalNotification and Role at start; UserInfoData, UserCheckInfo,
 // PurchaseStatus and DiscountInfo through their preload entries.
 
 #include "luabind/BindingSupport.h"
@@ -10,6 +10,7 @@
 #include "sdk/core/records/AccessToken.h"
 #include "sdk/core/records/AuthenticateInfo.h"
 #include "sdk/core/records/DiscountInfo.h"
+#include "sdk/core/records/LocalNotification.h"
 #include "sdk/core/records/PayOrderInfo.h"
 #include "sdk/core/records/ProductLocalizePrice.h"
 #include "sdk/core/records/PurchaseStatus.h"
@@ -128,6 +129,15 @@ void BindPayRecords(LuaInterface::LuaState& state) {
     Field<"Currency", &ProductLocalizePrice::Currency>(state);
     Field<"Price", &ProductLocalizePrice::Price>(state);
     Field<"ProductId", &ProductLocalizePrice::ProductId>(state);
+    state.EndClass();
+
+    state.BeginClass<LocalNotification>("LocalNotification", kRoot);
+    Constructor<LocalNotification>(state);
+    Field<"Content", &LocalNotification::Content>(state);
+    Field<"Extra", &LocalNotification::Extra>(state);
+    Field<"Id", &LocalNotification::Id>(state);
+    Field<"ShowTime", &LocalNotification::ShowTime>(state);
+    Field<"Title", &LocalNotification::Title>(state);
     state.EndClass();
 
     state.BeginClass<Role>("Role", kRoot);

@@ -1,6 +1,7 @@
 #include "sdk/facades/FacadeCatalogue.h"
 
 #include "sdk/facades/SDKAuthenticateService.h"
+#include "sdk/facades/SDKPushService.h"
 #include "sdk/facades/SdkAdManagerService.h"
 #include "sdk/facades/SdkAdService.h"
 #include "sdk/facades/SdkAccountService.h"
@@ -8,10 +9,12 @@
 #include "sdk/facades/SdkAssetPackService.h"
 #include "sdk/facades/SdkChannelService.h"
 #include "sdk/facades/SdkDeleteAccountService.h"
+#include "sdk/facades/SdkDevicePushService.h"
 #include "sdk/facades/SdkDeviceService.h"
 #include "sdk/facades/SdkFirebaseService.h"
 #include "sdk/facades/SdkGatewayService.h"
 #include "sdk/facades/SdkLoginService.h"
+#include "sdk/facades/SdkNotifyService.h"
 #include "sdk/facades/SdkPackageService.h"
 #include "sdk/facades/SdkPayService.h"
 #include "sdk/facades/SdkProtocolService.h"
@@ -49,6 +52,9 @@ const std::unordered_map<std::type_index, FacadeEntry>& FacadeCatalogue::Entries
         Entry<SdkAdService>("SdkAdService"),
         Entry<SdkAdManagerService>("SdkAdManagerService"),
         Entry<SdkFirebaseService>("SdkFirebaseService"),
+        Entry<SDKPushService>("SDKPushService"),
+        Entry<SdkDevicePushService>("SdkDevicePushService"),
+        Entry<SdkNotifyService>("SdkNotifyService"),
     };
     return s_Entries;
 }

@@ -6,6 +6,7 @@
 
 #include "sdk/facades/FakeAdServices.h"
 #include "sdk/facades/FakePayServices.h"
+#include "sdk/facades/FakePushServices.h"
 #include "sdk/facades/FakeServices.h"
 
 #include "sdk/facades/MarloSdk.h"
@@ -38,6 +39,9 @@ protected:
         manager->Add<Services::IPayService>(pay);
         manager->Add<Services::IReviewService>(review);
         manager->Add<Services::IAdService>(ads);
+        manager->Add<Services::IPushService>(push);
+        manager->Add<Services::IDevicePushService>(devicePush);
+        manager->Add<Services::INotifyService>(notify);
     }
     ~MarloBindingTest() override {
         Marlo::MarloSdk::ResetForTests();
@@ -54,6 +58,9 @@ protected:
     std::shared_ptr<FakePayService> pay = std::make_shared<FakePayService>();
     std::shared_ptr<FakeReviewService> review = std::make_shared<FakeReviewService>();
     std::shared_ptr<FakeAdService> ads = std::make_shared<FakeAdService>();
+    std::shared_ptr<FakePushService> push = std::make_shared<FakePushService>();
+    std::shared_ptr<FakeDevicePushService> devicePush = std::make_shared<FakeDevicePushService>();
+    std::shared_ptr<FakeNotifyService> notify = std::make_shared<FakeNotifyService>();
     std::vector<std::string> sdkLog;
 };
 
@@ -228,6 +235,45 @@ TEST_F(MarloBindingTest, AScriptShowsAnAdTwiceAndReadsThePreloadedCount) {
     frames.Step();
     EXPECT_EQ(Result("return table.concat(shows, ';')"), "-1,-1,[];0,0,rewarded");
     EXPECT_EQ(Result("return reward .. ',' .. Marlo.MarloSdk.Instance:GetSdkService(Marlo.SdkAdService).cacheAdCount"), "2,5");
+}
+
+TEST_F(MarloBindingTest, AScriptConnectsPushListensAndObserves) {
+    ASSERT_EQ(Run(R"(
+        heard = {}
+        require 'Marlo.SDKPushService'
+        local push = Marlo.MarloSdk.Instance:GetSdkService(Marlo.SDKPushService)
+        local listener = Marlo.LuaPushListener.New()
+        listener.onResponseLua = function(text) heard[#heard + 1] = 'respond ' .. text end
+        listener.onConnectLua = function() heard[#heard + 1] = 'connect' end
+        hadDisconnect = listener.onDisconnectLua
+        push:RegisterPushListener(listener)
+        push:ConnectPush({ channel = 'main' })
+        push:ConnectPush('{"channel":"text"}')
+        push:ConnectPush('not json')
+        require 'Marlo.SdkDevicePushService'
+        local device = Marlo.SdkDevicePushService.New()
+        device:RegisterLabelToService({ tier = 'vip' }, function(code, subCode) heard[#heard + 1] = 'labels ' .. code end)
+        labelsRefused = not pcall(function() device:RegisterLabelToService({ tier = 3 }, nil) end)
+        require 'Marlo.SdkNotifyService'
+        local notify = Marlo.SdkNotifyService.New()
+        notify:Observe(function(name, sender, extra) heard[#heard + 1] = name .. ' ' .. extra end)
+    )"),
+              "");
+    EXPECT_EQ(Result("return tostring(hadDisconnect)"), "nil");
+    EXPECT_TRUE(Global<bool>("labelsRefused"));
+    ASSERT_EQ(push->connected.size(), 2u) << "the object and the text forms; bad text reaches nothing";
+    EXPECT_EQ(push->connected[0], (nlohmann::ordered_json{{"channel", "main"}}));
+    EXPECT_EQ(push->connected[1], (nlohmann::ordered_json{{"channel", "text"}}));
+    ASSERT_EQ(push->listeners.size(), 1u);
+    EXPECT_EQ(devicePush->registeredLabels, (std::map<std::string, std::string>{{"tier", "vip"}}));
+
+    push->listeners[0]->onConnect();
+    push->listeners[0]->onRespond("hello");
+    devicePush->labels->Succeed(CrossVoid());
+    ASSERT_EQ(notify->handlers.size(), 1u);
+    notify->handlers[0]("gift", "server", nlohmann::ordered_json{{"n", 1}});
+    frames.Step();
+    EXPECT_EQ(Result("return table.concat(heard, ';')"), "connect;respond hello;labels 0;gift {\n  \"n\": 1\n}");
 }
 
 } // namespace
