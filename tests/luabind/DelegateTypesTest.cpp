@@ -213,6 +213,10 @@ std::vector<DelegateCase> Cases() {
         {"System.Action_string_int_int", "function(r, c, s) seen = tostring(r) .. ',' .. c .. ',' .. s end",
          Invoke<System::Action<std::optional<std::string>, int32_t, int32_t>>(std::optional<std::string>(), -1, -1),
          "nil,-1,-1"},
+        {"System.Action_string_string_string", "function(n, s, e) seen = n .. ',' .. tostring(s) .. ',' .. e end",
+         Invoke<System::Action<std::optional<std::string>, std::optional<std::string>, std::optional<std::string>>>(
+             std::optional<std::string>("gift"), std::optional<std::string>(), std::optional<std::string>("")),
+         "gift,nil,"},
         {"System.Action_int_object", "function(t, p) seen = t .. ',' .. p.age .. ',' .. tostring(p.adult) end",
          Invoke<System::Action<int32_t, nlohmann::ordered_json>>(0, nlohmann::ordered_json{{"age", 12}, {"adult", false}}),
          "0,12,false"},
