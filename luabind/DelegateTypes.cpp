@@ -25,6 +25,9 @@ void RegisterDelegateTypes() {
     Bindings::ForEachSystemDelegateType([]<class D>(const char* name) {
         DelegateFactory::Register<D>(std::string("System.") + name);
     });
+    // Lua's string action once more over a nullable text, for the SDK answers
+    // whose failure is nil; its constructor is System.Action_string's.
+    DelegateFactory::Register<System::Action<std::optional<std::string>>>("System.Action_string");
     DelegateFactory::Register<Assets::AssetsManager::AsyncLoadedDelegate>("Assets.AssetsManager.AsyncLoadedDelegate");
     DelegateFactory::Register<Assets::AssetsManager::AsyncLoadAllDelegate>("Assets.AssetsManager.AsyncLoadAllDelegate");
     DelegateFactory::Register<Manager::OnRecvDelegate>("Manager.NetworkManager.OnRecvDelegate");

@@ -16,13 +16,13 @@
 
 #include "sdk/facades/LuaPushListener.h"
 #include "sdk/facades/MarloSdk.h"
-#include "sdk/facades/SDKPushService.h"
-#include "sdk/facades/SDKAuthenticateService.h"
+#include "sdk/facades/SdkAccountService.h"
 #include "sdk/facades/SdkAdManagerService.h"
 #include "sdk/facades/SdkAdService.h"
-#include "sdk/facades/SdkAccountService.h"
 #include "sdk/facades/SdkAppleGameCenterService.h"
+#include "sdk/facades/SDKAuthenticateService.h"
 #include "sdk/facades/SdkChannelService.h"
+#include "sdk/facades/SdkDeepLinkService.h"
 #include "sdk/facades/SdkDeleteAccountService.h"
 #include "sdk/facades/SdkDevicePushService.h"
 #include "sdk/facades/SdkDeviceService.h"
@@ -35,8 +35,14 @@
 #include "sdk/facades/SdkPackageService.h"
 #include "sdk/facades/SdkPayService.h"
 #include "sdk/facades/SdkProtocolService.h"
+#include "sdk/facades/SDKPushService.h"
 #include "sdk/facades/SdkReviewService.h"
+#include "sdk/facades/SdkShareService.h"
+#include "sdk/facades/SdkTranslateService.h"
 #include "sdk/facades/SdkUtilityService.h"
+#include "sdk/facades/SdkWebViewService.h"
+#include "sdk/facades/SdkWechatSubscribeService.h"
+#include "sdk/facades/SdkYouMeService.h"
 
 #include "luart/LuaClassView.h"
 #include "luart/LuaOutParam.h"
@@ -580,6 +586,74 @@ void NotifyMembers(LuaInterface::LuaState& state) {
     state.EndClass();
 }
 
+// --- share, pages, translation, deep links, WeChat entries, voice messages ---
+
+void ShareMembers(LuaInterface::LuaState& state) {
+    using S = SdkShareService;
+    state.BeginClass<S>("SdkShareService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"Share", &S::Share>(state);
+    state.EndClass();
+}
+
+void WebViewMembers(LuaInterface::LuaState& state) {
+    using S = SdkWebViewService;
+    state.BeginClass<S>("SdkWebViewService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"Load", &S::Load>(state);
+    Method<"Close", &S::Close>(state);
+    state.EndClass();
+}
+
+void TranslateMembers(LuaInterface::LuaState& state) {
+    using S = SdkTranslateService;
+    state.BeginClass<S>("SdkTranslateService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"TranslateContent", &S::TranslateContent>(state);
+    state.EndClass();
+}
+
+void DeepLinkMembers(LuaInterface::LuaState& state) {
+    using S = SdkDeepLinkService;
+    state.BeginClass<S>("SdkDeepLinkService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"RegisterListener", &S::RegisterListener>(state);
+    state.EndClass();
+}
+
+void WechatSubscribeMembers(LuaInterface::LuaState& state) {
+    using S = SdkWechatSubscribeService;
+    state.BeginClass<S>("SdkWechatSubscribeService", kRoot);
+    Constructor<S>(state);
+    Method<"Subscribe", &S::Subscribe>(state);
+    Method<"GetSubscribeState", &S::GetSubscribeState>(state);
+    Method<"SubscribeSystemMessage", &S::SubscribeSystemMessage>(state);
+    state.EndClass();
+}
+
+void YouMeMembers(LuaInterface::LuaState& state) {
+    using S = SdkYouMeService;
+    state.BeginClass<S>("SdkYouMeService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"Login", &S::Login>(state);
+    Method<"Logout", &S::Logout>(state);
+    Method<"StartAudioSpeech", &S::StartAudioSpeech>(state);
+    Method<"StopAudioSpeech", &S::StopAudioSpeech>(state);
+    Method<"CancelAudioMessage", &S::CancelAudioMessage>(state);
+    Method<"DownloadAudio", &S::DownloadAudio>(state);
+    Method<"StartPlayAudio", &S::StartPlayAudio>(state);
+    Method<"StopPlayAudio", &S::StopPlayAudio>(state);
+    state.EndClass();
+}
+
 } // namespace
 
 void BindMarlo(LuaInterface::LuaState& state) {
@@ -608,6 +682,12 @@ void BindMarlo(LuaInterface::LuaState& state) {
     Preload<SDKPushService, &PushMembers>(state, "SDKPushService");
     Preload<SdkDevicePushService, &DevicePushMembers>(state, "SdkDevicePushService");
     Preload<SdkNotifyService, &NotifyMembers>(state, "SdkNotifyService");
+    Preload<SdkShareService, &ShareMembers>(state, "SdkShareService");
+    Preload<SdkWebViewService, &WebViewMembers>(state, "SdkWebViewService");
+    Preload<SdkTranslateService, &TranslateMembers>(state, "SdkTranslateService");
+    Preload<SdkDeepLinkService, &DeepLinkMembers>(state, "SdkDeepLinkService");
+    Preload<SdkWechatSubscribeService, &WechatSubscribeMembers>(state, "SdkWechatSubscribeService");
+    Preload<SdkYouMeService, &YouMeMembers>(state, "SdkYouMeService");
 }
 
 } // namespace LuaFramework::Bindings

@@ -1,13 +1,14 @@
 // Quillon.BrennSDK.Services: the SDK records scripts receive from the
 // facades' callbacks or build for them, with their fields. AccessToken,
 // AuthenticateInfo, UserInfo, RegionInfo, RealNameInfo, PayOrderInfo,
-// ProductLocalizePrice, LocalNotification and Role at start; UserInfoData, UserCheckInfo,
+// ProductLocalizePrice, LocalNotification, ShareInfo, AudioInfo and Role at start; UserInfoData, UserCheckInfo,
 // PurchaseStatus and DiscountInfo through their preload entries.
 
 #include "luabind/BindingSupport.h"
 #include "luabind/ModuleBindings.h"
 
 #include "sdk/core/records/AccessToken.h"
+#include "sdk/core/records/AudioInfo.h"
 #include "sdk/core/records/AuthenticateInfo.h"
 #include "sdk/core/records/DiscountInfo.h"
 #include "sdk/core/records/LocalNotification.h"
@@ -17,6 +18,7 @@
 #include "sdk/core/records/RealNameInfo.h"
 #include "sdk/core/records/RegionInfo.h"
 #include "sdk/core/records/Role.h"
+#include "sdk/core/records/ShareInfo.h"
 #include "sdk/core/records/UserCheckInfo.h"
 #include "sdk/core/records/UserInfo.h"
 #include "sdk/core/records/UserInfoData.h"
@@ -138,6 +140,27 @@ void BindPayRecords(LuaInterface::LuaState& state) {
     Field<"Id", &LocalNotification::Id>(state);
     Field<"ShowTime", &LocalNotification::ShowTime>(state);
     Field<"Title", &LocalNotification::Title>(state);
+    state.EndClass();
+
+    state.BeginClass<ShareInfo>("ShareInfo", kRoot);
+    Constructor<ShareInfo>(state);
+    Field<"Desc", &ShareInfo::Desc>(state);
+    Field<"ShareData", &ShareInfo::ShareData>(state);
+    Field<"ShareScene", &ShareInfo::ShareScene>(state);
+    Field<"ShareSocial", &ShareInfo::ShareSocial>(state);
+    Field<"ShareType", &ShareInfo::ShareType>(state);
+    Field<"Title", &ShareInfo::Title>(state);
+    Field<"Topic", &ShareInfo::Topic>(state);
+    Field<"Group", &ShareInfo::Group>(state);
+    state.EndClass();
+
+    state.BeginClass<AudioInfo>("AudioInfo", kRoot);
+    Constructor<AudioInfo>(state);
+    Field<"DownloadUrl", &AudioInfo::DownloadUrl>(state);
+    Field<"Duration", &AudioInfo::Duration>(state);
+    Field<"LocalPath", &AudioInfo::LocalPath>(state);
+    Field<"RequestId", &AudioInfo::RequestId>(state);
+    Field<"Size", &AudioInfo::Size>(state);
     state.EndClass();
 
     state.BeginClass<Role>("Role", kRoot);

@@ -18,6 +18,7 @@
 #include "client/web/KWRManager.h"
 #include "foundation/config/DevelopServersConf.h"
 #include "sdk/core/records/AccessToken.h"
+#include "sdk/core/records/AudioInfo.h"
 #include "sdk/core/records/DiscountInfo.h"
 #include "sdk/core/records/PayOrderInfo.h"
 #include "sdk/core/records/PurchaseStatus.h"
@@ -82,6 +83,10 @@ void ForEachSystemDelegateType(Visit&& visit) {
     visit.template operator()<System::Action<int32_t, int32_t, std::vector<std::string>>>("Action_int_int_stringArray");
     visit.template operator()<System::Action<Text, int32_t, int32_t>>("Action_string_int_int");
     visit.template operator()<System::Action<Text, Text, Text>>("Action_string_string_string");
+    visit.template operator()<System::Action<std::shared_ptr<Services::AudioInfo>>>(
+        "Action_Quillon_BrennSDK_Services_AudioInfo");
+    visit.template operator()<System::Action<std::vector<std::string>>>("Action_stringArray");
+    visit.template operator()<System::Action<bool, std::vector<std::string>, bool>>("Action_bool_stringArray_bool");
     visit.template operator()<System::Action<int32_t, nlohmann::ordered_json>>("Action_int_object");
     visit.template operator()<System::Action<std::shared_ptr<Services::AccessToken>>>(
         "Action_Quillon_BrennSDK_Services_AccessToken");

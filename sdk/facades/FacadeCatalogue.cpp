@@ -1,13 +1,13 @@
 #include "sdk/facades/FacadeCatalogue.h"
 
-#include "sdk/facades/SDKAuthenticateService.h"
-#include "sdk/facades/SDKPushService.h"
+#include "sdk/facades/SdkAccountService.h"
 #include "sdk/facades/SdkAdManagerService.h"
 #include "sdk/facades/SdkAdService.h"
-#include "sdk/facades/SdkAccountService.h"
 #include "sdk/facades/SdkAppleGameCenterService.h"
 #include "sdk/facades/SdkAssetPackService.h"
+#include "sdk/facades/SDKAuthenticateService.h"
 #include "sdk/facades/SdkChannelService.h"
+#include "sdk/facades/SdkDeepLinkService.h"
 #include "sdk/facades/SdkDeleteAccountService.h"
 #include "sdk/facades/SdkDevicePushService.h"
 #include "sdk/facades/SdkDeviceService.h"
@@ -18,8 +18,14 @@
 #include "sdk/facades/SdkPackageService.h"
 #include "sdk/facades/SdkPayService.h"
 #include "sdk/facades/SdkProtocolService.h"
+#include "sdk/facades/SDKPushService.h"
 #include "sdk/facades/SdkReviewService.h"
+#include "sdk/facades/SdkShareService.h"
+#include "sdk/facades/SdkTranslateService.h"
 #include "sdk/facades/SdkUtilityService.h"
+#include "sdk/facades/SdkWebViewService.h"
+#include "sdk/facades/SdkWechatSubscribeService.h"
+#include "sdk/facades/SdkYouMeService.h"
 
 namespace Marlo {
 
@@ -55,6 +61,12 @@ const std::unordered_map<std::type_index, FacadeEntry>& FacadeCatalogue::Entries
         Entry<SDKPushService>("SDKPushService"),
         Entry<SdkDevicePushService>("SdkDevicePushService"),
         Entry<SdkNotifyService>("SdkNotifyService"),
+        Entry<SdkShareService>("SdkShareService"),
+        Entry<SdkWebViewService>("SdkWebViewService"),
+        Entry<SdkTranslateService>("SdkTranslateService"),
+        Entry<SdkDeepLinkService>("SdkDeepLinkService"),
+        Entry<SdkWechatSubscribeService>("SdkWechatSubscribeService"),
+        Entry<SdkYouMeService>("SdkYouMeService"),
     };
     return s_Entries;
 }

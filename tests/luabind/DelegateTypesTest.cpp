@@ -217,6 +217,20 @@ std::vector<DelegateCase> Cases() {
          Invoke<System::Action<std::optional<std::string>, std::optional<std::string>, std::optional<std::string>>>(
              std::optional<std::string>("gift"), std::optional<std::string>(), std::optional<std::string>("")),
          "gift,nil,"},
+        {"System.Action_Quillon_BrennSDK_Services_AudioInfo", "function(a) seen = a.LocalPath .. ',' .. a.Duration end",
+         Invoke<System::Action<std::shared_ptr<Quillon::BrennSDK::Services::AudioInfo>>>([] {
+             auto info = std::make_shared<Quillon::BrennSDK::Services::AudioInfo>();
+             info->Duration = 3;
+             info->LocalPath = "/v.amr";
+             return info;
+         }()),
+         "/v.amr,3"},
+        {"System.Action_stringArray", "function(list) seen = list[1] .. ',' .. list.Length end",
+         Invoke<System::Action<std::vector<std::string>>>(std::vector<std::string>{"a", "b"}), "b,2"},
+        {"System.Action_bool_stringArray_bool",
+         "function(a, list, b) seen = tostring(a) .. ',' .. list.Length .. ',' .. tostring(b) end",
+         Invoke<System::Action<bool, std::vector<std::string>, bool>>(true, std::vector<std::string>{}, false),
+         "true,0,false"},
         {"System.Action_int_object", "function(t, p) seen = t .. ',' .. p.age .. ',' .. tostring(p.adult) end",
          Invoke<System::Action<int32_t, nlohmann::ordered_json>>(0, nlohmann::ordered_json{{"age", 12}, {"adult", false}}),
          "0,12,false"},

@@ -7,6 +7,7 @@
 #include "sdk/facades/FakeAdServices.h"
 #include "sdk/facades/FakePayServices.h"
 #include "sdk/facades/FakePushServices.h"
+#include "sdk/facades/FakeSocialServices.h"
 #include "sdk/facades/FakeServices.h"
 
 #include "sdk/facades/MarloSdk.h"
@@ -42,6 +43,9 @@ protected:
         manager->Add<Services::IPushService>(push);
         manager->Add<Services::IDevicePushService>(devicePush);
         manager->Add<Services::INotifyService>(notify);
+        manager->Add<Services::IShareService>(share);
+        manager->Add<Services::ITranslateService>(translate);
+        manager->Add<Services::IWebViewService>(web);
     }
     ~MarloBindingTest() override {
         Marlo::MarloSdk::ResetForTests();
@@ -61,6 +65,9 @@ protected:
     std::shared_ptr<FakePushService> push = std::make_shared<FakePushService>();
     std::shared_ptr<FakeDevicePushService> devicePush = std::make_shared<FakeDevicePushService>();
     std::shared_ptr<FakeNotifyService> notify = std::make_shared<FakeNotifyService>();
+    std::shared_ptr<FakeShareService> share = std::make_shared<FakeShareService>();
+    std::shared_ptr<FakeTranslateService> translate = std::make_shared<FakeTranslateService>();
+    std::shared_ptr<FakeWebViewService> web = std::make_shared<FakeWebViewService>();
     std::vector<std::string> sdkLog;
 };
 
@@ -274,6 +281,36 @@ TEST_F(MarloBindingTest, AScriptConnectsPushListensAndObserves) {
     notify->handlers[0]("gift", "server", nlohmann::ordered_json{{"n", 1}});
     frames.Step();
     EXPECT_EQ(Result("return table.concat(heard, ';')"), "connect;respond hello;labels 0;gift {\n  \"n\": 1\n}");
+}
+
+TEST_F(MarloBindingTest, AScriptSharesTranslatesOpensAPageAndTalks) {
+    ASSERT_EQ(Run(R"(
+        heard = {}
+        local function hear(text) heard[#heard + 1] = tostring(text) end
+        require 'Marlo.SdkShareService'
+        local info = Quillon.BrennSDK.Services.ShareInfo.New()
+        info.Title = 'Come play'
+        Marlo.SdkShareService.New():Share(info, hear)
+        require 'Marlo.SdkTranslateService'
+        local translate = Marlo.MarloSdk.Instance:GetSdkService(Marlo.SdkTranslateService)
+        translate:TranslateContent('hello', 'en', 'fr', hear)
+        translate:TranslateContent('', 'en', 'fr', function(text) heard[#heard + 1] = '[' .. text .. ']' end)
+        require 'Marlo.SdkWebViewService'
+        key = Marlo.SdkWebViewService.New():Load('{"url":"x"}', function(code, subCode, status) hear(status) end)
+        require 'Marlo.SdkYouMeService'
+        Marlo.SdkYouMeService.New():Login('player', 'pw', hear)
+        require 'Marlo.SdkWechatSubscribeService'
+        Marlo.SdkWechatSubscribeService.New():Subscribe({'t1'}, hear)
+    )"),
+              "");
+    EXPECT_EQ(Result("return key"), "101");
+    EXPECT_EQ(share->shared->Title, "Come play");
+    share->share->Succeed(std::string("ok"));
+    translate->translation->Fail(SdkError(1, 2));
+    web->listeners.at(0)->loadFinish(3);
+    frames.Step();
+    EXPECT_EQ(Result("return table.concat(heard, ';')"), "[];false;ok;nil;3")
+        << "the empty text and the missing voice service at once, then the drain in order";
 }
 
 } // namespace
