@@ -317,10 +317,12 @@ namespace {
 
 AwaitablePtr<Brenn::Base::Boxed::CrossBool> AbsPayService::CheckUnconsumedOrder(const Text&) { NotOffered("CheckUnconsumedOrder"); }
 AwaitablePtr<AbsPayService::Order> AbsPayService::ConsumeOrder(const Text&) { NotOffered("ConsumeOrder"); }
-AwaitablePtr<AbsPayService::Order> AbsPayService::PayAfterCheckUnconsumedOrder(const std::optional<Services::ClientProduct>&,
-                                                                              const std::optional<Services::Role>&, const Text&,
-                                                                              const std::optional<EventPayload>&) {
-    NotOffered("PayAfterCheckUnconsumedOrder");
+// The script facade buys through this call; with no unconsumed-order store
+// in process there is nothing to check first, so it is the purchase itself.
+AwaitablePtr<AbsPayService::Order> AbsPayService::PayAfterCheckUnconsumedOrder(
+    const std::optional<Services::ClientProduct>& clientProduct, const std::optional<Services::Role>& role,
+    const Text& payload, const std::optional<EventPayload>& bigDataPayload) {
+    return Pay(clientProduct, role, payload, bigDataPayload);
 }
 AwaitablePtr<AbsPayService::Order> AbsPayService::ConsumeDiscountOrder(const std::optional<Services::DiscountInfo>&,
                                                                       const std::optional<Services::Role>&, const Text&) {

@@ -1,0 +1,153 @@
+// Scripts call the facades through the Lua bindings with the in-process
+// services behind them: sign-in and a purchase against the fake gateway of
+// kiln-devserver over TLS loopback (created and synchronised by the pay
+// centre), and an ad preloaded and shown on the fake mini-game host; each
+// answer once, on the main thread.
+
+#include "sdk/inprocess/login/LoginFixture.h"
+
+#include "luabind/DelegateFactory.h"
+#include "luabind/LuaBinder.h"
+
+#include "sdk/facades/MarloSdk.h"
+#include "sdk/facades/SdkHelper.h"
+
+#include "foundation/manager/DelegateManager.h"
+#include "foundation/manager/ManagerBuilder.h"
+#include "kiln/engine/FrameTimers.h"
+#include "platform/minigame/FakeMiniGameAds.h"
+#include "sdk/core/ServiceManagerSource.h"
+
+#include "luart/LuaException.h"
+#include "luart/LuaFileUtils.h"
+#include "luart/LuaState.h"
+
+#include "support/SourceTree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace LoginTestSupport;
+using Quillon::BrennSDK::Services::PresetObject::ServiceManagerSource;
+
+class FacadesInProcessThreaded : public LoginFixture {
+protected:
+    void SetUp() override {
+        LoginFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ManagerBuilder::ResetForTests();
+        DelegateManager::ResetForTests();
+        (void)ManagerBuilder::Get<DelegateManager>();
+        const Json module = {{"product_map",
+                              {{"gem_60", {{"pay_id", "sp-gem-60"}, {"amount", "6.00"}, {"currency", "CNY"}, {"productType", 0}}}}}};
+        const Json ads = {{"placement", Json::array({{{"placement", "P0"}, {"platform", "WeChat"}}})}};
+        KilnEngine::FrameTimers::ResetForTests();
+        KilnEngine::MiniGame::MiniGameAds::Set(KilnEngine::MiniGame::AdHost::WeChat, wechatAds);
+        StartRun(false, {{"app_id", "qq-app"}, {"redirect_url", kRedirect}},
+                 {{"module_Pay_x_Version", module, {"IPayService"}},
+                  {"module_Ad_ad_default", ads, {"IAdService"}},
+                  {"module_Ad_x_WeChat", Json::object(), {"IAdManagerService"}}});
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(Await(gateway->Initialize()).error) << LogText();
+        ServiceManagerSource::Set(
+            std::shared_ptr<Quillon::BrennSDK::Services::PresetObject::IServiceManager>(std::move(manager)));
+
+        LuaInterface::LuaFileUtils::Instance().AddSearchPath((TestSupport::SourceTree() / "content/streaming").string());
+        lua = std::make_unique<LuaInterface::LuaState>();
+        lua->OpenLibs();
+        lua->Start();
+        LuaFramework::DelegateFactory::Init();
+        LuaFramework::LuaBinder::Bind(*lua);
+    }
+    void TearDown() override {
+        lua.reset();
+        LuaFramework::DelegateFactory::ResetForTests();
+        LuaInterface::LuaFileUtils::ResetInstance();
+        DelegateManager::ResetForTests();
+        Marlo::MarloSdk::ResetForTests();
+        Marlo::SdkHelper::ResetForTests();
+        ServiceManagerSource::Reset();
+        ManagerBuilder::ResetForTests();
+        LoginFixture::TearDown();
+        KilnEngine::FrameTimers::ResetForTests();
+        KilnEngine::MiniGame::MiniGameAds::ResetForTests();
+    }
+    std::string Run(const std::string& chunk) {
+        try {
+            lua->DoString(chunk);
+            return "";
+        } catch (const LuaInterface::LuaException& error) {
+            return error.Message();
+        }
+    }
+    std::string Global(const char* name) {
+        Run(std::string("__value = tostring(") + name + ")");
+        lua_getglobal(lua->L(), "__value");
+        const char* text = lua_tostring(lua->L(), -1);
+        std::string value = text ? text : "";
+        lua_pop(lua->L(), 1);
+        return value;
+    }
+
+    std::unique_ptr<LuaInterface::LuaState> lua;
+    std::shared_ptr<KilnEngine::MiniGame::FakeMiniGameAds> wechatAds =
+        std::make_shared<KilnEngine::MiniGame::FakeMiniGameAds>();
+};
+
+TEST_F(FacadesInProcessThreaded, AScriptSignsInAndPaysThroughTheInProcessServices) {
+    ASSERT_EQ(Run(R"(
+        answers = {}
+        threads = {}
+        require 'Marlo.SdkLoginService'
+        require 'Marlo.SdkPayService'
+        local sdk = Marlo.MarloSdk.Instance
+        sdk:GetSdkService(Marlo.SdkLoginService):Login('Device', function(code, subCode, user)
+            answers[#answers + 1] = 'login ' .. code
+            if code ~= 0 then return end
+            uid = user.UID
+            local role = Quillon.BrennSDK.Services.Role.New()
+            role.RoleId = 'r-1'
+            role.ServerId = 's-2'
+            local pay = sdk:GetSdkService(Marlo.SdkPayService)
+            pay:Pay('Version', 'gem_60', '60 gems', role, 'game-payload', nil, function(code, subCode, order, message)
+                answers[#answers + 1] = 'pay ' .. code .. ',' .. subCode .. ',' .. tostring(message)
+                orderId = order and order.OrderId
+            end)
+        end)
+    )"),
+              "");
+    ASSERT_TRUE(StepUntil([&] { return Global("#answers") == "2"; })) << Global("table.concat(answers, ';')") << LogText();
+    EXPECT_EQ(Global("table.concat(answers, ';')"), "login 0;pay 0,0,nil");
+    EXPECT_NE(Global("uid"), "nil");
+    const Json created = LastBody("/order/CreateOrder");
+    ASSERT_TRUE(created.is_object()) << LogText();
+    EXPECT_EQ(created["role_id"], "r-1");
+    EXPECT_EQ(created["payload"], "game-payload");
+    EXPECT_EQ(LastBody("/sync/SyncVersionReview")["orderId"], Global("orderId")) << "the order the script got is the synced one";
+    frames.Step(3);
+    EXPECT_EQ(Global("#answers"), "2") << "each answer once";
+}
+
+TEST_F(FacadesInProcessThreaded, AScriptPreloadsAndShowsAnAdOnTheMiniGameHost) {
+    wechatAds->LoadReady("P0", 0.5);
+    wechatAds->ShowWatched("P0");
+    ASSERT_EQ(Run(R"(
+        shows = {}
+        require 'Marlo.SdkAdService'
+        ad = Marlo.MarloSdk.Instance:GetSdkService(Marlo.SdkAdService)
+        ad:Initialize()
+        ad:StartPreload(1, false)
+    )"),
+              "");
+    for (int i = 0; i < 10; ++i) frames.StepBy(0.1f);
+    ASSERT_EQ(Run("ad:ShowAd(function(code, subCode, result) shows[#shows + 1] = code .. ',' .. subCode .. ',' .. result end)"), "");
+    ASSERT_TRUE(StepUntil([&] { return Global("#shows") == "1"; })) << LogText();
+    EXPECT_EQ(Global("shows[1]"), "0,0,WeChat");
+    EXPECT_EQ(wechatAds->Count("show:P0"), 1);
+}
+
+} // namespace
