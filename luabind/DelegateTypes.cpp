@@ -41,6 +41,8 @@ void RegisterDelegateTypes() {
         DelegateFactory::Register<KilnAction<float, float, Ref<SceneObject>>>(
             "KilnEngine.Events.KilnAction_float_float_KilnEngine_SceneObject");
         DelegateFactory::Register<KilnAction<Ref<SceneObject>>>("KilnEngine.Events.KilnAction_KilnEngine_SceneObject");
+        DelegateFactory::Register<KilnAction<float, float, std::shared_ptr<KilnEngine::EventSystems::PointerEventData>>>(
+            "KilnEngine.Events.KilnAction_float_float_KilnEngine_EventSystems_PointerEventData");
         DelegateFactory::Register<KilnAction<Ref<UC::Collisionable::LayerCollisionable>>>(
             "KilnEngine.Events.KilnAction_UC_Collisionable_LayerCollisionable");
         DelegateFactory::Register<KilnAction<Ref<UC::Collisionable::LayerTriggerable>>>(

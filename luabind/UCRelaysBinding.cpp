@@ -12,8 +12,8 @@
 //   UC.Click, UC.Dropable, Hero.CardDragable, UC.Slider_, UC.InputField_,
 //   UC.Sound.SfxEx.
 // The events and callbacks that carry the event system's pointer record
-// (Ray2DDragable's drag events, Collider2DClickable's, ClickHandler's)
-// wait for that record's own registration.
+// (Ray2DDragable's drag events, Collider2DClickable's, ClickHandler's) hand
+// each listener its own copy of it.
 
 #include "luabind/BindingSupport.h"
 #include "luabind/LuaDelegateConstructor.h"
@@ -115,6 +115,8 @@ using PlainEvent = KilnEngine::Events::KilnEvent<>;
 using PointEvent = UC::Dragable::PointEvent;
 using ObjectPointEvent = UC::Clickable::ObjectPointEvent;
 using ObjectEvent = UC::Dropable::Dropable::DropEvent;
+using PointerPointEvent = UC::Dragable::PointerPointEvent;
+using PointerRecord = std::shared_ptr<KilnEngine::EventSystems::PointerEventData>;
 using KilnEngine::Ref;
 using KilnEngine::SceneObject;
 
@@ -235,11 +237,15 @@ void BindUCRelayEvents(LuaInterface::LuaState& state) {
     EventClass<PointEvent, float, float>(state, "KilnEvent_float_float");
     EventClass<ObjectPointEvent, float, float, Ref<SceneObject>>(state, "KilnEvent_float_float_KilnEngine_SceneObject");
     EventClass<ObjectEvent, Ref<SceneObject>>(state, "KilnEvent_KilnEngine_SceneObject");
+    EventClass<PointerPointEvent, float, float, PointerRecord>(state,
+                                                              "KilnEvent_float_float_KilnEngine_EventSystems_PointerEventData");
     RegDelegateConstructor<KilnAction<>>(state, "KilnAction");
     RegDelegateConstructor<KilnAction<float, float>>(state, "KilnAction_float_float");
     RegDelegateConstructor<KilnAction<float, float, Ref<SceneObject>>>(state,
                                                                       "KilnAction_float_float_KilnEngine_SceneObject");
     RegDelegateConstructor<KilnAction<Ref<SceneObject>>>(state, "KilnAction_KilnEngine_SceneObject");
+    RegDelegateConstructor<KilnAction<float, float, PointerRecord>>(
+        state, "KilnAction_float_float_KilnEngine_EventSystems_PointerEventData");
     RegDelegateConstructor<KilnAction<Ref<UC::Collisionable::LayerCollisionable>>>(
         state, "KilnAction_UC_Collisionable_LayerCollisionable");
     RegDelegateConstructor<KilnAction<Ref<LayerTriggerable>>>(state, "KilnAction_UC_Collisionable_LayerTriggerable");
@@ -276,6 +282,9 @@ void BindUCDragable(LuaInterface::LuaState& state) {
     state.EndClass();
 
     state.BeginClass<Ray2DDragable, KilnEngine::MonoBehaviour>("Ray2DDragable");
+    Property<"OnBegin", &Ray2DDragable::OnBegin, &Ray2DDragable::set_OnBegin>(state);
+    Property<"OnDragging", &Ray2DDragable::OnDragging, &Ray2DDragable::set_OnDragging>(state);
+    Property<"OnEnd", &Ray2DDragable::OnEnd, &Ray2DDragable::set_OnEnd>(state);
     Property<"OnEnter", &Ray2DDragable::OnEnter>(state);
     Property<"OnExit", &Ray2DDragable::OnExit>(state);
     Field<"AllowBeginDragPass", &Ray2DDragable::AllowBeginDragPass>(state);
@@ -408,6 +417,9 @@ void BindUCClickable(LuaInterface::LuaState& state) {
     Field<"AllowPointerClickPass", &Collider2DClickable::AllowPointerClickPass>(state);
     Field<"AllowPointerDownPass", &Collider2DClickable::AllowPointerDownPass>(state);
     Field<"AllowPointerUpPass", &Collider2DClickable::AllowPointerUpPass>(state);
+    Property<"OnClick", &Collider2DClickable::OnClick, &Collider2DClickable::set_OnClick>(state);
+    Property<"OnPointDown", &Collider2DClickable::OnPointDown, &Collider2DClickable::set_OnPointDown>(state);
+    Property<"OnPointUp", &Collider2DClickable::OnPointUp, &Collider2DClickable::set_OnPointUp>(state);
     state.EndClass();
 
     state.BeginClass<EmptyRaycast, KilnEngine::MonoBehaviour>("EmptyRaycast");
@@ -429,7 +441,11 @@ void BindUCClickable(LuaInterface::LuaState& state) {
 void BindUCClick(LuaInterface::LuaState& state) {
     state.BeginModule("UC");
     state.BeginModule("Click");
-    state.BeginClass<UC::Click::ClickHandler, KilnEngine::MonoBehaviour>("ClickHandler");
+    using UC::Click::ClickHandler;
+    state.BeginClass<ClickHandler, KilnEngine::MonoBehaviour>("ClickHandler");
+    Field<"onClick", &ClickHandler::onClick>(state);
+    Field<"onClickDown", &ClickHandler::onClickDown>(state);
+    Field<"onClickUp", &ClickHandler::onClickUp>(state);
     state.EndClass();
     state.EndModule();
     state.EndModule();

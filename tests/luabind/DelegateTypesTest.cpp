@@ -167,6 +167,11 @@ std::vector<DelegateCase> Cases() {
          "called"},
         {"KilnEngine.Events.KilnAction_float_float", "function(x, y) seen = x .. ',' .. y end",
          Invoke<KilnEngine::Events::KilnAction<float, float>>(1.5f, -2.0f), "1.5,-2"},
+        {"KilnEngine.Events.KilnAction_float_float_KilnEngine_EventSystems_PointerEventData",
+         "function(x, y, e) seen = x .. ',' .. y .. ',' .. e.clickCount end",
+         Invoke<KilnEngine::Events::KilnAction<float, float, std::shared_ptr<KilnEngine::EventSystems::PointerEventData>>>(
+             2.0f, 4.0f, ClickRecord(2)),
+         "2,4,2"},
         {"KilnEngine.Events.KilnAction_float_float_KilnEngine_SceneObject",
          "function(x, y, o) seen = x .. ',' .. y .. ',' .. tostring(o) end",
          Invoke<KilnEngine::Events::KilnAction<float, float, KilnEngine::Ref<KilnEngine::SceneObject>>>(

@@ -10,11 +10,13 @@
 #include "support/ScriptedPointer.h"
 
 #include "ui/button/LongPressButton.h"
+#include "ui/clickable/ClickHandler.h"
 #include "ui/clickable/MouseClickable.h"
 #include "ui/collisionable/Collider2Dable.h"
 #include "ui/collisionable/LayerCollisionable.h"
 #include "ui/collisionable/LayerTriggerable.h"
 #include "ui/dragable/Dragable.h"
+#include "ui/dragable/Ray2DDragable.h"
 #include "ui/hero/CardDragable.h"
 
 #include "kiln/engine/FrameDriver.h"
@@ -23,6 +25,7 @@
 #include "kiln/engine/eventsystems/StandaloneInputModule.h"
 #include "kiln/engine/physics2d/Collider2D.h"
 #include "kiln/engine/physics2d/Rigidbody2D.h"
+#include "kiln/engine/render/Camera.h"
 #include "kiln/engine/ui/Canvas.h"
 #include "kiln/engine/ui/GraphicRaycaster.h"
 #include "kiln/engine/ui/Image.h"
@@ -187,6 +190,28 @@ TEST_F(UCRelaysBindingTest, Collider2DableLetsGoOfEveryFunctionWhenDestroyed) {
     Object::DestroyImmediate(object);
 
     EXPECT_EQ(state->LiveReferenceCount(), before) << "all six functions are let go of";
+}
+
+TEST_F(UCRelaysBindingTest, AScriptHearsThePointerRecordOfClicksAndRayDrags) {
+    Ref<SceneObject> eye = SceneObject::Create("Eye");
+    eye->set_tag(Camera::MainCameraTag);
+    eye->transform()->set_position(Vector3(0, 0, -10));
+    eye->AddComponent<Camera>()->set_orthographic(true);
+    SetGlobal("button", Image("Button", {200, 300}, {120, 80})->AddComponent<UC::Click::ClickHandler>());
+    SetGlobal("ray", Image("Ray", {500, 300}, {200, 200})->AddComponent<UC::Dragable::Ray2DDragable>());
+    frames.Step();
+    ASSERT_EQ(Run(R"(
+        log = {}
+        button.onClick = function(e) log[#log + 1] = 'click ' .. e.clickCount; kept = e end
+        button.onClickUp = function(e) log[#log + 1] = 'up' end
+        ray.OnBegin:AddListener(function(x, y, e) log[#log + 1] = 'begin ' .. tostring(e ~= nil) end)
+        ray.OnEnd:AddListener(function(x, y, e) log[#log + 1] = 'end ' .. tostring(e.dragging ~= nil) end)
+    )"),
+              "");
+    pointer.Click({200, 300});
+    pointer.Drag({500, 300}, {560, 300}, 3);
+    EXPECT_EQ(Result("return table.concat(log, ' | ')"), "up | click 1 | begin true | end true");
+    EXPECT_EQ(Result("return kept.clickCount"), "1") << "the script's copy outlives the event";
 }
 
 } // namespace

@@ -149,10 +149,10 @@ TEST_F(ClickRelayTest, ClickHandlerCallsWhatIsSetWithTheRecord) {
     Ref<SceneObject> button = Target("Button", {375, 667});
     Ref<UC::Click::ClickHandler> handler = button->AddComponent<UC::Click::ClickHandler>();
     std::vector<std::string> calls;
-    handler->onClick = UC::Click::ClickHandler::Callback([&](PointerEventData* d) {
+    handler->onClick = UC::Click::ClickHandler::Callback([&](std::shared_ptr<PointerEventData> d) {
         calls.push_back("click:" + std::to_string(d->clickCount));
     });
-    handler->onClickUp = UC::Click::ClickHandler::Callback([&](PointerEventData*) { calls.push_back("up"); });
+    handler->onClickUp = UC::Click::ClickHandler::Callback([&](std::shared_ptr<PointerEventData>) { calls.push_back("up"); });
     pointer.Click({375, 667});
     EXPECT_EQ(calls, (std::vector<std::string>{"up", "click:1"}));
 }

@@ -65,7 +65,7 @@ TEST_F(DragRelayTest, Ray2DDepthIsFixedAtBeginAndPointsLieOnThePlaneSeenThen) {
     Ref<Ray2DDragable> drag = Target("Pad", {375, 667}, {600, 600})->AddComponent<Ray2DDragable>();
     std::vector<Vector2> points;
     drag->OnDragging()->AddListener(UC::Dragable::PointerPointEvent::Listener(
-        [&](float x, float y, PointerEventData* data) {
+        [&](float x, float y, std::shared_ptr<PointerEventData> data) {
             EXPECT_NE(data, nullptr);
             points.push_back({x, y});
         }));
@@ -155,7 +155,7 @@ TEST_F(DragRelayTest, PassedBeginDragReachesTheObjectBehindAfterTheListenersAndN
     Ref<Ray2DDragable> drag = Target("Front", {375, 667}, {300, 300})->AddComponent<Ray2DDragable>();
     MakeCamera("Eye", {0, 0, -10}, true);
     drag->OnBegin()->AddListener(UC::Dragable::PointerPointEvent::Listener(
-        [this](float, float, PointerEventData*) { log.Add("front.begin"); }));
+        [this](float, float, std::shared_ptr<PointerEventData>) { log.Add("front.begin"); }));
     drag->AllowBeginDragPass = true;
     pointer.Press({375, 667});
     log.Clear();

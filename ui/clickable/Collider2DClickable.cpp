@@ -15,7 +15,7 @@ using UC::Input::CopyEvent;
 namespace {
 
 void Raise(const std::shared_ptr<PointerPointEvent>& event, PointerEventData& data) {
-    if (event) event->Invoke(data.position.x, data.position.y, &data);
+    if (event) event->Invoke(data.position.x, data.position.y, std::make_shared<PointerEventData>(data));
 }
 
 } // namespace

@@ -50,7 +50,7 @@ void Ray2DDragable::RaiseAt(const std::shared_ptr<PointerPointEvent>& event, Poi
     const Ref<Camera> camera = Cam();
     if (!camera) return;
     const Vector3 world = camera->ScreenToWorldPoint(m_CachePoint);
-    if (event) event->Invoke(world.x, world.y, &data);
+    if (event) event->Invoke(world.x, world.y, std::make_shared<PointerEventData>(data));
 }
 
 void Ray2DDragable::OnBeginDrag(PointerEventData& eventData) {

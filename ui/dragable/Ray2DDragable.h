@@ -28,7 +28,9 @@ class Camera;
 
 namespace UC::Dragable {
 
-using PointerPointEvent = KilnEngine::Events::KilnEvent<float, float, KilnEngine::EventSystems::PointerEventData*>;
+// Listeners get their own copy of the pointer record (scripts keep it past the event).
+using PointerPointEvent =
+    KilnEngine::Events::KilnEvent<float, float, std::shared_ptr<KilnEngine::EventSystems::PointerEventData>>;
 using PlainEvent = KilnEngine::Events::KilnEvent<>;
 
 class Ray2DDragable : public KilnEngine::MonoBehaviour,
