@@ -17,6 +17,20 @@
 #include "sdk/facades/SdkProtocolService.h"
 #include "sdk/facades/SdkReviewService.h"
 #include "sdk/facades/SdkUtilityService.h"
+#include "sdk/facades/SdkAdjustService.h"
+#include "sdk/facades/SdkAppMetricaMonitor.h"
+#include "sdk/facades/SdkAppsFlyerService.h"
+#include "sdk/facades/SdkFacebookMonitorService.h"
+#include "sdk/facades/SdkRangersMonitor.h"
+#include "sdk/facades/SdkSolarEngineMonitorService.h"
+#include "sdk/facades/SdkTrackingIOService.h"
+#include "sdk/facades/SdkTencentMobileDataNexusService.h"
+#include "sdk/facades/SdkTencentDataNexusService.h"
+#include "sdk/facades/SdkDouyinMonitor.h"
+#include "sdk/facades/SdkBigDataMonitorService.h"
+#include "sdk/facades/SdkMarloMonitorService.h"
+#include "sdk/facades/SdkEventService.h"
+#include "sdk/facades/SdkCrashService.h"
 
 namespace Marlo {
 
@@ -49,6 +63,20 @@ const std::unordered_map<std::type_index, FacadeEntry>& FacadeCatalogue::Entries
         Entry<SdkAdService>("SdkAdService"),
         Entry<SdkAdManagerService>("SdkAdManagerService"),
         Entry<SdkFirebaseService>("SdkFirebaseService"),
+        Entry<SdkAdjustService>("SdkAdjustService"),
+        Entry<SdkAppMetricaMonitor>("SdkAppMetricaMonitor"),
+        Entry<SdkAppsFlyerService>("SdkAppsFlyerService"),
+        Entry<SdkFacebookMonitorService>("SdkFacebookMonitorService"),
+        Entry<SdkRangersMonitor>("SdkRangersMonitor"),
+        Entry<SdkSolarEngineMonitorService>("SdkSolarEngineMonitorService"),
+        Entry<SdkTrackingIOService>("SdkTrackingIOService"),
+        Entry<SdkTencentMobileDataNexusService>("SdkTencentMobileDataNexusService"),
+        Entry<SdkTencentDataNexusService>("SdkTencentDataNexusService"),
+        Entry<SdkDouyinMonitor>("SdkDouyinMonitor"),
+        Entry<SdkBigDataMonitorService>("SdkBigDataMonitorService"),
+        Entry<SdkMarloMonitorService>("SdkMarloMonitorService"),
+        Entry<SdkEventService>("SdkEventService"),
+        Entry<SdkCrashService>("SdkCrashService"),
     };
     return s_Entries;
 }
