@@ -2,7 +2,8 @@
 // facades' callbacks or build for them, with their fields. AccessToken,
 // AuthenticateInfo, UserInfo, RegionInfo, RealNameInfo, PayOrderInfo,
 // ProductLocalizePrice and Role at start; UserInfoData, UserCheckInfo,
-// PurchaseStatus and DiscountInfo through their preload entries.
+// PurchaseStatus, DiscountInfo and the SolarEngine records (SolarEngineOrderInfo,
+// SolarEnginePurchaseInfo, PreEventData) through their preload entries.
 
 #include "luabind/BindingSupport.h"
 #include "luabind/ModuleBindings.h"
@@ -11,11 +12,14 @@
 #include "sdk/core/records/AuthenticateInfo.h"
 #include "sdk/core/records/DiscountInfo.h"
 #include "sdk/core/records/PayOrderInfo.h"
+#include "sdk/core/records/PreEventData.h"
 #include "sdk/core/records/ProductLocalizePrice.h"
 #include "sdk/core/records/PurchaseStatus.h"
 #include "sdk/core/records/RealNameInfo.h"
 #include "sdk/core/records/RegionInfo.h"
 #include "sdk/core/records/Role.h"
+#include "sdk/core/records/SolarEngineOrderInfo.h"
+#include "sdk/core/records/SolarEnginePurchaseInfo.h"
 #include "sdk/core/records/UserCheckInfo.h"
 #include "sdk/core/records/UserInfo.h"
 #include "sdk/core/records/UserInfoData.h"
@@ -103,6 +107,52 @@ int OpenDiscountInfo(lua_State* L) {
     Field<"Provider", &DiscountInfo::Provider>(state);
     Field<"PurchaseTime", &DiscountInfo::PurchaseTime>(state);
     Field<"PurchaseToken", &DiscountInfo::PurchaseToken>(state);
+    state.EndClass();
+    EndServicesModule(state);
+    return 0;
+}
+
+int OpenSolarEngineOrderInfo(lua_State* L) {
+    LuaInterface::LuaState& state = *LuaInterface::LuaState::Get(L);
+    BeginServicesModule(state);
+    state.BeginClass<SolarEngineOrderInfo>("SolarEngineOrderInfo", kRoot);
+    Constructor<SolarEngineOrderInfo>(state);
+    Field<"OrderId", &SolarEngineOrderInfo::OrderId>(state);
+    Field<"PayAmount", &SolarEngineOrderInfo::PayAmount>(state);
+    Field<"CurrencyType", &SolarEngineOrderInfo::CurrencyType>(state);
+    Field<"PayType", &SolarEngineOrderInfo::PayType>(state);
+    Field<"Status", &SolarEngineOrderInfo::Status>(state);
+    state.EndClass();
+    EndServicesModule(state);
+    return 0;
+}
+
+int OpenSolarEnginePurchaseInfo(lua_State* L) {
+    LuaInterface::LuaState& state = *LuaInterface::LuaState::Get(L);
+    BeginServicesModule(state);
+    state.BeginClass<SolarEnginePurchaseInfo>("SolarEnginePurchaseInfo", kRoot);
+    Constructor<SolarEnginePurchaseInfo>(state);
+    Field<"OrderId", &SolarEnginePurchaseInfo::OrderId>(state);
+    Field<"PayAmount", &SolarEnginePurchaseInfo::PayAmount>(state);
+    Field<"CurrencyType", &SolarEnginePurchaseInfo::CurrencyType>(state);
+    Field<"PayType", &SolarEnginePurchaseInfo::PayType>(state);
+    Field<"ProductId", &SolarEnginePurchaseInfo::ProductId>(state);
+    Field<"ProductName", &SolarEnginePurchaseInfo::ProductName>(state);
+    Field<"ProductNum", &SolarEnginePurchaseInfo::ProductNum>(state);
+    Field<"PayStatus", &SolarEnginePurchaseInfo::PayStatus>(state);
+    Field<"FailReason", &SolarEnginePurchaseInfo::FailReason>(state);
+    state.EndClass();
+    EndServicesModule(state);
+    return 0;
+}
+
+int OpenPreEventData(lua_State* L) {
+    LuaInterface::LuaState& state = *LuaInterface::LuaState::Get(L);
+    BeginServicesModule(state);
+    state.BeginClass<PreEventData>("PreEventData", kRoot);
+    Constructor<PreEventData>(state);
+    Field<"CurrencyType", &PreEventData::CurrencyType>(state);
+    Field<"PayAmount", &PreEventData::PayAmount>(state);
     state.EndClass();
     EndServicesModule(state);
     return 0;
@@ -200,6 +250,11 @@ void BindQuillonServices(LuaInterface::LuaState& state) {
     state.AddPreLoad<PurchaseStatus>(std::string(kModule) + ".PurchaseStatus", LuaInterface::LuaGuard<OpenPurchaseStatus>);
     state.AddPreLoad<DiscountInfo>(std::string(kModule) + ".DiscountInfo", LuaInterface::LuaGuard<OpenDiscountInfo>);
     state.AddPreLoad<UserInfoData>(std::string(kModule) + ".UserInfoData", LuaInterface::LuaGuard<OpenUserInfoData>);
+    state.AddPreLoad<SolarEngineOrderInfo>(std::string(kModule) + ".SolarEngineOrderInfo",
+                                           LuaInterface::LuaGuard<OpenSolarEngineOrderInfo>);
+    state.AddPreLoad<SolarEnginePurchaseInfo>(std::string(kModule) + ".SolarEnginePurchaseInfo",
+                                              LuaInterface::LuaGuard<OpenSolarEnginePurchaseInfo>);
+    state.AddPreLoad<PreEventData>(std::string(kModule) + ".PreEventData", LuaInterface::LuaGuard<OpenPreEventData>);
     state.AddPreLoad<UserCheckInfo>(std::string(kModule) + ".UserCheckInfo", LuaInterface::LuaGuard<OpenUserCheckInfo>);
 }
 

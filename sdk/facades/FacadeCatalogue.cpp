@@ -31,6 +31,8 @@
 #include "sdk/facades/SdkMarloMonitorService.h"
 #include "sdk/facades/SdkEventService.h"
 #include "sdk/facades/SdkCrashService.h"
+#include "sdk/facades/SdkCustomerService.h"
+#include "sdk/facades/SdkWechatShareService.h"
 
 namespace Marlo {
 
@@ -77,6 +79,8 @@ const std::unordered_map<std::type_index, FacadeEntry>& FacadeCatalogue::Entries
         Entry<SdkMarloMonitorService>("SdkMarloMonitorService"),
         Entry<SdkEventService>("SdkEventService"),
         Entry<SdkCrashService>("SdkCrashService"),
+        Entry<SdkCustomerService>("SdkCustomerService"),
+        Entry<SdkWechatShareService>("SdkWechatShareService"),
     };
     return s_Entries;
 }

@@ -504,7 +504,9 @@ TEST_F(AfPreInstalledTest, ALookupFailingWithAnSdkErrorAnswersItsCodes) {
     EXPECT_EQ(answers, (std::vector<PreInstalled>{{std::nullopt, 907003, 12}}));
 }
 
-TEST_F(AfPreInstalledTest, ItDoesNotProbeAndAnswersOnTheMainThreadInTheNextDrain) {
+class AfPreInstalledThreaded : public AfPreInstalledTest {};
+
+TEST_F(AfPreInstalledThreaded, ItDoesNotProbeAndAnswersOnTheMainThreadInTheNextDrain) {
     SdkAppsFlyerService probed;
     EXPECT_FALSE(probed.hasService());
     auto fake = std::make_shared<FakeAppsFlyer>();
