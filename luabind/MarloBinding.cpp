@@ -37,6 +37,7 @@
 #include "sdk/facades/SdkAppsFlyerService.h"
 #include "sdk/facades/SdkBigDataMonitorService.h"
 #include "sdk/facades/SdkCrashService.h"
+#include "sdk/facades/SdkCustomerService.h"
 #include "sdk/facades/SdkDouyinMonitor.h"
 #include "sdk/facades/SdkEventService.h"
 #include "sdk/facades/SdkFacebookMonitorService.h"
@@ -684,6 +685,19 @@ void CrashServiceMembers(LuaInterface::LuaState& state) {
     state.EndClass();
 }
 
+void CustomerMembers(LuaInterface::LuaState& state) {
+    using S = SdkCustomerService;
+    state.BeginClass<S>("SdkCustomerService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"GetUnreadMsgCount", &S::GetUnreadMsgCount>(state);
+    Method<"IsWindowShowing", &S::IsWindowShowing>(state);
+    Method<"ShowFAQ", &S::ShowFAQ>(state);
+    Method<"RegisterUnreadCountListener", &S::RegisterUnreadCountListener>(state);
+    state.EndClass();
+}
+
 } // namespace
 
 void BindMarlo(LuaInterface::LuaState& state) {
@@ -722,6 +736,7 @@ void BindMarlo(LuaInterface::LuaState& state) {
     Preload<SdkMarloMonitorService, &MarloMonitorServiceMembers>(state, "SdkMarloMonitorService");
     Preload<SdkEventService, &EventServiceMembers>(state, "SdkEventService");
     Preload<SdkCrashService, &CrashServiceMembers>(state, "SdkCrashService");
+    Preload<SdkCustomerService, &CustomerMembers>(state, "SdkCustomerService");
 }
 
 } // namespace LuaFramework::Bindings

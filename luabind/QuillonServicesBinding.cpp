@@ -1,7 +1,7 @@
 // Quillon.BrennSDK.Services: the SDK records scripts receive from the
 // facades' callbacks or build for them, with their fields. AccessToken,
 // AuthenticateInfo, UserInfo, RegionInfo, RealNameInfo, PayOrderInfo,
-// ProductLocalizePrice and Role at start; UserInfoData, UserCheckInfo,
+// ProductLocalizePrice, Role and CustomerInfo at start; UserInfoData, UserCheckInfo,
 // PurchaseStatus, DiscountInfo and the SolarEngine records (SolarEngineOrderInfo,
 // SolarEnginePurchaseInfo, PreEventData) through their preload entries.
 
@@ -10,6 +10,7 @@
 
 #include "sdk/core/records/AccessToken.h"
 #include "sdk/core/records/AuthenticateInfo.h"
+#include "sdk/core/records/CustomerInfo.h"
 #include "sdk/core/records/DiscountInfo.h"
 #include "sdk/core/records/PayOrderInfo.h"
 #include "sdk/core/records/PreEventData.h"
@@ -244,6 +245,21 @@ void BindQuillonServices(LuaInterface::LuaState& state) {
     state.EndClass();
 
     BindPayRecords(state);
+
+    state.BeginClass<CustomerInfo>("CustomerInfo", kRoot);
+    Constructor<CustomerInfo>(state);
+    Field<"EntranceId", &CustomerInfo::EntranceId>(state);
+    Field<"Language", &CustomerInfo::Language>(state);
+    Field<"Recharge", &CustomerInfo::Recharge>(state);
+    Field<"RoleId", &CustomerInfo::RoleId>(state);
+    Field<"RoleName", &CustomerInfo::RoleName>(state);
+    Field<"ServerId", &CustomerInfo::ServerId>(state);
+    Field<"ServerName", &CustomerInfo::ServerName>(state);
+    Field<"ShowId", &CustomerInfo::ShowId>(state);
+    Field<"Title", &CustomerInfo::Title>(state);
+    Field<"Uid", &CustomerInfo::Uid>(state);
+    Field<"Vip", &CustomerInfo::Vip>(state);
+    state.EndClass();
 
     EndServicesModule(state);
 

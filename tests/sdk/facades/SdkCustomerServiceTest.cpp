@@ -3,13 +3,11 @@
 // listener) and the WeChat share entries, which do nothing.
 
 #include "FacadeTestSupport.h"
-#include "FakeServices.h"
+#include "FakeCustomerService.h"
 
 #include "sdk/facades/MarloSdkFacades.h"
 #include "sdk/facades/SdkCustomerService.h"
 #include "sdk/facades/SdkWechatShareService.h"
-
-#include "sdk/core/services/ICustomerService.h"
 
 #include <gtest/gtest.h>
 
@@ -22,32 +20,6 @@ namespace {
 using namespace FacadeTests;
 using Marlo::SdkCustomerService;
 using Services::CustomerInfo;
-
-class FakeCustomerService : public Services::ICustomerService, public Recorded {
-public:
-    using Payload = std::optional<Quillon::BrennSDK::Native::Server::Svimpl::Tools::EventPayload>;
-    std::vector<std::optional<CustomerInfo>> shown;
-    std::shared_ptr<Pending<int32_t>> unread = std::make_shared<Pending<int32_t>>();
-    System::Action<int32_t> listener;
-    bool showing = true;
-
-    void ShowCustomer(const std::optional<CustomerInfo>& info, const Payload& customData) override {
-        Called(customData ? "ShowCustomer(data)" : "ShowCustomer");
-        shown.push_back(info);
-    }
-    std::shared_ptr<IAwaitable<int32_t>> GetUnreadMsgCount(const std::optional<CustomerInfo>&) override {
-        Called("GetUnreadMsgCount");
-        return unread;
-    }
-    bool IsWindowShowing() override {
-        Called("IsWindowShowing");
-        return showing;
-    }
-    void RegisterUnreadCountListener(const System::Action<int32_t>& l) override {
-        Called("RegisterUnreadCountListener");
-        listener = l;
-    }
-};
 
 class SdkCustomerServiceTest : public FacadeFixture {
 protected:
