@@ -17,30 +17,46 @@
 #include "sdk/facades/LuaPushListener.h"
 #include "sdk/facades/MarloSdk.h"
 #include "sdk/facades/SdkAccountService.h"
+#include "sdk/facades/SdkAdjustService.h"
 #include "sdk/facades/SdkAdManagerService.h"
 #include "sdk/facades/SdkAdService.h"
 #include "sdk/facades/SdkAppleGameCenterService.h"
+#include "sdk/facades/SdkAppMetricaMonitor.h"
+#include "sdk/facades/SdkAppsFlyerService.h"
 #include "sdk/facades/SDKAuthenticateService.h"
+#include "sdk/facades/SdkBigDataMonitorService.h"
 #include "sdk/facades/SdkChannelService.h"
+#include "sdk/facades/SdkCrashService.h"
+#include "sdk/facades/SdkCustomerService.h"
 #include "sdk/facades/SdkDeepLinkService.h"
 #include "sdk/facades/SdkDeleteAccountService.h"
 #include "sdk/facades/SdkDevicePushService.h"
 #include "sdk/facades/SdkDeviceService.h"
 #include "sdk/facades/SdkDictionaryData.h"
 #include "sdk/facades/SdkDictionaryString.h"
+#include "sdk/facades/SdkDouyinMonitor.h"
+#include "sdk/facades/SdkEventService.h"
+#include "sdk/facades/SdkFacebookMonitorService.h"
 #include "sdk/facades/SdkFirebaseService.h"
 #include "sdk/facades/SdkGatewayService.h"
 #include "sdk/facades/SdkLoginService.h"
+#include "sdk/facades/SdkMarloMonitorService.h"
 #include "sdk/facades/SdkNotifyService.h"
 #include "sdk/facades/SdkPackageService.h"
 #include "sdk/facades/SdkPayService.h"
 #include "sdk/facades/SdkProtocolService.h"
 #include "sdk/facades/SDKPushService.h"
+#include "sdk/facades/SdkRangersMonitor.h"
 #include "sdk/facades/SdkReviewService.h"
 #include "sdk/facades/SdkShareService.h"
+#include "sdk/facades/SdkSolarEngineMonitorService.h"
+#include "sdk/facades/SdkTencentDataNexusService.h"
+#include "sdk/facades/SdkTencentMobileDataNexusService.h"
+#include "sdk/facades/SdkTrackingIOService.h"
 #include "sdk/facades/SdkTranslateService.h"
 #include "sdk/facades/SdkUtilityService.h"
 #include "sdk/facades/SdkWebViewService.h"
+#include "sdk/facades/SdkWechatShareService.h"
 #include "sdk/facades/SdkWechatSubscribeService.h"
 #include "sdk/facades/SdkYouMeService.h"
 
@@ -628,6 +644,22 @@ void DeepLinkMembers(LuaInterface::LuaState& state) {
     state.EndClass();
 }
 
+void WechatShareMembers(LuaInterface::LuaState& state) {
+    using S = SdkWechatShareService;
+    state.BeginClass<S>("SdkWechatShareService", kRoot);
+    Constructor<S>(state);
+    Method<"ShowShareMenu", &S::ShowShareMenu>(state);
+    Method<"HideShareMenu", &S::HideShareMenu>(state);
+    Method<"OnShareAppMessage", &S::OnShareAppMessage>(state);
+    Method<"ShareAppMessage", &S::ShareAppMessage>(state);
+    Method<"ShareAppMessageWX", &S::ShareAppMessageWX>(state);
+    Method<"ShowShareImageMenu", &S::ShowShareImageMenu>(state);
+    Method<"OnShareTimeline", &S::OnShareTimeline>(state);
+    Method<"SetShareMenuToUpdatable", &S::SetShareMenuToUpdatable>(state);
+    Method<"SetShareMenuToDefault", &S::SetShareMenuToDefault>(state);
+    state.EndClass();
+}
+
 void WechatSubscribeMembers(LuaInterface::LuaState& state) {
     using S = SdkWechatSubscribeService;
     state.BeginClass<S>("SdkWechatSubscribeService", kRoot);
@@ -651,6 +683,207 @@ void YouMeMembers(LuaInterface::LuaState& state) {
     Method<"DownloadAudio", &S::DownloadAudio>(state);
     Method<"StartPlayAudio", &S::StartPlayAudio>(state);
     Method<"StopPlayAudio", &S::StopPlayAudio>(state);
+    state.EndClass();
+}
+
+// The trackers: each with hasService and its fire-and-forget calls.
+
+void AdjustServiceMembers(LuaInterface::LuaState& state) {
+    using S = SdkAdjustService;
+    state.BeginClass<S>("SdkAdjustService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"TrackEvent", &S::TrackEvent>(state);
+    Method<"TrackPurchase", &S::TrackPurchase>(state);
+    Method<"GetAdjustId", &S::GetAdjustId>(state);
+    state.EndClass();
+}
+
+void AppMetricaMonitorMembers(LuaInterface::LuaState& state) {
+    using S = SdkAppMetricaMonitor;
+    state.BeginClass<S>("SdkAppMetricaMonitor", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"ReportRevenue", &S::ReportRevenue>(state);
+    Method<"ReportEvent", &S::ReportEvent>(state);
+    state.EndClass();
+}
+
+void AppsFlyerServiceMembers(LuaInterface::LuaState& state) {
+    using S = SdkAppsFlyerService;
+    state.BeginClass<S>("SdkAppsFlyerService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"GetAfId", &S::GetAfId>(state);
+    Method<"Track", &S::Track>(state);
+    Method<"GetAfPreInstalled", &S::GetAfPreInstalled>(state);
+    state.EndClass();
+}
+
+void FacebookMonitorServiceMembers(LuaInterface::LuaState& state) {
+    using S = SdkFacebookMonitorService;
+    state.BeginClass<S>("SdkFacebookMonitorService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"LogPurchase", &S::LogPurchase>(state);
+    Method<"LogEvent", &S::LogEvent>(state);
+    state.EndClass();
+}
+
+void RangersMonitorMembers(LuaInterface::LuaState& state) {
+    using S = SdkRangersMonitor;
+    state.BeginClass<S>("SdkRangersMonitor", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"OnEventRegister", &S::OnEventRegister>(state);
+    Method<"OnEventPurchase", &S::OnEventPurchase>(state);
+    Method<"OnEvent3", &S::OnEvent3>(state);
+    Method<"OnEventCreateGameRole", &S::OnEventCreateGameRole>(state);
+    Method<"OnEventUpdateLevel", &S::OnEventUpdateLevel>(state);
+    Method<"OnEventLogin", &S::OnEventLogin>(state);
+    state.EndClass();
+}
+
+void SolarEngineMonitorServiceMembers(LuaInterface::LuaState& state) {
+    using S = SdkSolarEngineMonitorService;
+    state.BeginClass<S>("SdkSolarEngineMonitorService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"TrackAppLogin", &S::TrackAppLogin>(state);
+    Method<"TrackAppRegister", &S::TrackAppRegister>(state);
+    Method<"TrackOrder", &S::TrackOrder>(state);
+    Method<"TrackPurchase", &S::TrackPurchase>(state);
+    Method<"TrackCustomEvent", &S::TrackCustomEvent>(state);
+    Method<"SetAccountId", &S::SetAccountId>(state);
+    Method<"ClearAccountId", &S::ClearAccountId>(state);
+    Method<"GetChannelId", &S::GetChannelId>(state);
+    state.EndClass();
+}
+
+void TrackingIOServiceMembers(LuaInterface::LuaState& state) {
+    using S = SdkTrackingIOService;
+    state.BeginClass<S>("SdkTrackingIOService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"SetLoginWithAccountID", &S::SetLoginWithAccountID>(state);
+    Method<"SetPayment", &S::SetPayment>(state);
+    Method<"OnAdShow", &S::OnAdShow>(state);
+    Method<"OnAdClick", &S::OnAdClick>(state);
+    Method<"SetEvent", &S::SetEvent>(state);
+    Method<"GetDeviceId", &S::GetDeviceId>(state);
+    state.EndClass();
+}
+
+void TencentMobileDataNexusServiceMembers(LuaInterface::LuaState& state) {
+    using S = SdkTencentMobileDataNexusService;
+    state.BeginClass<S>("SdkTencentMobileDataNexusService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"ReportRegisterAction", &S::ReportRegisterAction>(state);
+    Method<"ReportLoginAction", &S::ReportLoginAction>(state);
+    Method<"ReportBindSocialAccountAction", &S::ReportBindSocialAccountAction>(state);
+    Method<"ReportFinishQuestAction", &S::ReportFinishQuestAction>(state);
+    Method<"ReportCreateRoleAction", &S::ReportCreateRoleAction>(state);
+    Method<"ReportUpgradeLevelAction", &S::ReportUpgradeLevelAction>(state);
+    Method<"ReportShareAction", &S::ReportShareAction>(state);
+    Method<"ReportRateAction", &S::ReportRateAction>(state);
+    Method<"ReportViewContentAction", &S::ReportViewContentAction>(state);
+    Method<"ReportAddingToCartAction", &S::ReportAddingToCartAction>(state);
+    Method<"ReportCheckoutAction", &S::ReportCheckoutAction>(state);
+    Method<"ReportPurchaseAction", &S::ReportPurchaseAction>(state);
+    Method<"ReportAddPaymentChannelAction", &S::ReportAddPaymentChannelAction>(state);
+    Method<"LogAction", &S::LogAction>(state);
+    state.EndClass();
+}
+
+void TencentDataNexusServiceMembers(LuaInterface::LuaState& state) {
+    using S = SdkTencentDataNexusService;
+    state.BeginClass<S>("SdkTencentDataNexusService", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"SetOpenId", &S::SetOpenId>(state);
+    Method<"OnRegister", &S::OnRegister>(state);
+    Method<"OnCreateRole", &S::OnCreateRole>(state);
+    Method<"OnTutorialFinish", &S::OnTutorialFinish>(state);
+    Method<"OnPurchase", &S::OnPurchase>(state);
+    Method<"OnEnterForeground", &S::OnEnterForeground>(state);
+    Method<"OnEnterBackground", &S::OnEnterBackground>(state);
+    Method<"OnAppStart", &S::OnAppStart>(state);
+    Method<"OnAppQuit", &S::OnAppQuit>(state);
+    Method<"OnAddToWishlist", &S::OnAddToWishlist>(state);
+    Method<"OnShare", &S::OnShare>(state);
+    state.EndClass();
+}
+
+void DouyinMonitorMembers(LuaInterface::LuaState& state) {
+    using S = SdkDouyinMonitor;
+    state.BeginClass<S>("SdkDouyinMonitor", kRoot);
+    Constructor<S>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"OnAccountRegister", &S::OnAccountRegister>(state);
+    Method<"OnRoleRegister", &S::OnRoleRegister>(state);
+    Method<"OnAccountLogin", &S::OnAccountLogin>(state);
+    Method<"OnRoleLogin", &S::OnRoleLogin>(state);
+    Method<"OnPay", &S::OnPay>(state);
+    state.EndClass();
+}
+
+void BigDataMonitorServiceMembers(LuaInterface::LuaState& state) {
+    using S = SdkBigDataMonitorService;
+    state.BeginClass<S>("SdkBigDataMonitorService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"DoMonitor", &S::DoMonitor>(state);
+    state.EndClass();
+}
+
+void MarloMonitorServiceMembers(LuaInterface::LuaState& state) {
+    using S = SdkMarloMonitorService;
+    state.BeginClass<S>("SdkMarloMonitorService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"DoActive", &S::DoActive>(state);
+    Method<"DoMonitor", &S::DoMonitor>(state);
+    state.EndClass();
+}
+
+void EventServiceMembers(LuaInterface::LuaState& state) {
+    using S = SdkEventService;
+    state.BeginClass<S>("SdkEventService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"SendRoleEvent", &S::SendRoleEvent>(state);
+    state.EndClass();
+}
+
+void CrashServiceMembers(LuaInterface::LuaState& state) {
+    using S = SdkCrashService;
+    state.BeginClass<S>("SdkCrashService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"Log", &S::Log>(state);
+    Method<"LogException", &S::LogException>(state);
+    Method<"SetCustomKey", &S::SetCustomKey>(state);
+    Method<"AddStackCustomKey", &S::AddStackCustomKey>(state);
+    Method<"SetUserId", &S::SetUserId>(state);
+    Method<"SetAppVersion", &S::SetAppVersion>(state);
+    state.EndClass();
+}
+
+void CustomerMembers(LuaInterface::LuaState& state) {
+    using S = SdkCustomerService;
+    state.BeginClass<S>("SdkCustomerService", kRoot);
+    Constructor<S>(state);
+    Static<"DefaultProvider", &S::DefaultProvider>(state);
+    Method<"hasService", &S::hasService>(state);
+    Method<"GetUnreadMsgCount", &S::GetUnreadMsgCount>(state);
+    Method<"IsWindowShowing", &S::IsWindowShowing>(state);
+    Method<"ShowFAQ", &S::ShowFAQ>(state);
+    Method<"RegisterUnreadCountListener", &S::RegisterUnreadCountListener>(state);
     state.EndClass();
 }
 
@@ -686,8 +919,24 @@ void BindMarlo(LuaInterface::LuaState& state) {
     Preload<SdkWebViewService, &WebViewMembers>(state, "SdkWebViewService");
     Preload<SdkTranslateService, &TranslateMembers>(state, "SdkTranslateService");
     Preload<SdkDeepLinkService, &DeepLinkMembers>(state, "SdkDeepLinkService");
+    Preload<SdkWechatShareService, &WechatShareMembers>(state, "SdkWechatShareService");
     Preload<SdkWechatSubscribeService, &WechatSubscribeMembers>(state, "SdkWechatSubscribeService");
     Preload<SdkYouMeService, &YouMeMembers>(state, "SdkYouMeService");
+    Preload<SdkAdjustService, &AdjustServiceMembers>(state, "SdkAdjustService");
+    Preload<SdkAppMetricaMonitor, &AppMetricaMonitorMembers>(state, "SdkAppMetricaMonitor");
+    Preload<SdkAppsFlyerService, &AppsFlyerServiceMembers>(state, "SdkAppsFlyerService");
+    Preload<SdkFacebookMonitorService, &FacebookMonitorServiceMembers>(state, "SdkFacebookMonitorService");
+    Preload<SdkRangersMonitor, &RangersMonitorMembers>(state, "SdkRangersMonitor");
+    Preload<SdkSolarEngineMonitorService, &SolarEngineMonitorServiceMembers>(state, "SdkSolarEngineMonitorService");
+    Preload<SdkTrackingIOService, &TrackingIOServiceMembers>(state, "SdkTrackingIOService");
+    Preload<SdkTencentMobileDataNexusService, &TencentMobileDataNexusServiceMembers>(state, "SdkTencentMobileDataNexusService");
+    Preload<SdkTencentDataNexusService, &TencentDataNexusServiceMembers>(state, "SdkTencentDataNexusService");
+    Preload<SdkDouyinMonitor, &DouyinMonitorMembers>(state, "SdkDouyinMonitor");
+    Preload<SdkBigDataMonitorService, &BigDataMonitorServiceMembers>(state, "SdkBigDataMonitorService");
+    Preload<SdkMarloMonitorService, &MarloMonitorServiceMembers>(state, "SdkMarloMonitorService");
+    Preload<SdkEventService, &EventServiceMembers>(state, "SdkEventService");
+    Preload<SdkCrashService, &CrashServiceMembers>(state, "SdkCrashService");
+    Preload<SdkCustomerService, &CustomerMembers>(state, "SdkCustomerService");
 }
 
 } // namespace LuaFramework::Bindings

@@ -1,8 +1,9 @@
 // Quillon.BrennSDK.Services: the SDK records scripts receive from the
 // facades' callbacks or build for them, with their fields. AccessToken,
 // AuthenticateInfo, UserInfo, RegionInfo, RealNameInfo, PayOrderInfo,
-// ProductLocalizePrice, LocalNotification, ShareInfo, AudioInfo and Role at start; UserInfoData, UserCheckInfo,
-// PurchaseStatus and DiscountInfo through their preload entries.
+// ProductLocalizePrice, LocalNotification, ShareInfo, AudioInfo, Role and CustomerInfo at start;
+// UserInfoData, UserCheckInfo, PurchaseStatus, DiscountInfo and the SolarEngine records
+// (SolarEngineOrderInfo, SolarEnginePurchaseInfo, PreEventData) through their preload entries.
 
 #include "luabind/BindingSupport.h"
 #include "luabind/ModuleBindings.h"
@@ -10,15 +11,19 @@
 #include "sdk/core/records/AccessToken.h"
 #include "sdk/core/records/AudioInfo.h"
 #include "sdk/core/records/AuthenticateInfo.h"
+#include "sdk/core/records/CustomerInfo.h"
 #include "sdk/core/records/DiscountInfo.h"
 #include "sdk/core/records/LocalNotification.h"
 #include "sdk/core/records/PayOrderInfo.h"
+#include "sdk/core/records/PreEventData.h"
 #include "sdk/core/records/ProductLocalizePrice.h"
 #include "sdk/core/records/PurchaseStatus.h"
 #include "sdk/core/records/RealNameInfo.h"
 #include "sdk/core/records/RegionInfo.h"
 #include "sdk/core/records/Role.h"
 #include "sdk/core/records/ShareInfo.h"
+#include "sdk/core/records/SolarEngineOrderInfo.h"
+#include "sdk/core/records/SolarEnginePurchaseInfo.h"
 #include "sdk/core/records/UserCheckInfo.h"
 #include "sdk/core/records/UserInfo.h"
 #include "sdk/core/records/UserInfoData.h"
@@ -106,6 +111,52 @@ int OpenDiscountInfo(lua_State* L) {
     Field<"Provider", &DiscountInfo::Provider>(state);
     Field<"PurchaseTime", &DiscountInfo::PurchaseTime>(state);
     Field<"PurchaseToken", &DiscountInfo::PurchaseToken>(state);
+    state.EndClass();
+    EndServicesModule(state);
+    return 0;
+}
+
+int OpenSolarEngineOrderInfo(lua_State* L) {
+    LuaInterface::LuaState& state = *LuaInterface::LuaState::Get(L);
+    BeginServicesModule(state);
+    state.BeginClass<SolarEngineOrderInfo>("SolarEngineOrderInfo", kRoot);
+    Constructor<SolarEngineOrderInfo>(state);
+    Field<"OrderId", &SolarEngineOrderInfo::OrderId>(state);
+    Field<"PayAmount", &SolarEngineOrderInfo::PayAmount>(state);
+    Field<"CurrencyType", &SolarEngineOrderInfo::CurrencyType>(state);
+    Field<"PayType", &SolarEngineOrderInfo::PayType>(state);
+    Field<"Status", &SolarEngineOrderInfo::Status>(state);
+    state.EndClass();
+    EndServicesModule(state);
+    return 0;
+}
+
+int OpenSolarEnginePurchaseInfo(lua_State* L) {
+    LuaInterface::LuaState& state = *LuaInterface::LuaState::Get(L);
+    BeginServicesModule(state);
+    state.BeginClass<SolarEnginePurchaseInfo>("SolarEnginePurchaseInfo", kRoot);
+    Constructor<SolarEnginePurchaseInfo>(state);
+    Field<"OrderId", &SolarEnginePurchaseInfo::OrderId>(state);
+    Field<"PayAmount", &SolarEnginePurchaseInfo::PayAmount>(state);
+    Field<"CurrencyType", &SolarEnginePurchaseInfo::CurrencyType>(state);
+    Field<"PayType", &SolarEnginePurchaseInfo::PayType>(state);
+    Field<"ProductId", &SolarEnginePurchaseInfo::ProductId>(state);
+    Field<"ProductName", &SolarEnginePurchaseInfo::ProductName>(state);
+    Field<"ProductNum", &SolarEnginePurchaseInfo::ProductNum>(state);
+    Field<"PayStatus", &SolarEnginePurchaseInfo::PayStatus>(state);
+    Field<"FailReason", &SolarEnginePurchaseInfo::FailReason>(state);
+    state.EndClass();
+    EndServicesModule(state);
+    return 0;
+}
+
+int OpenPreEventData(lua_State* L) {
+    LuaInterface::LuaState& state = *LuaInterface::LuaState::Get(L);
+    BeginServicesModule(state);
+    state.BeginClass<PreEventData>("PreEventData", kRoot);
+    Constructor<PreEventData>(state);
+    Field<"CurrencyType", &PreEventData::CurrencyType>(state);
+    Field<"PayAmount", &PreEventData::PayAmount>(state);
     state.EndClass();
     EndServicesModule(state);
     return 0;
@@ -228,11 +279,31 @@ void BindQuillonServices(LuaInterface::LuaState& state) {
 
     BindPayRecords(state);
 
+    state.BeginClass<CustomerInfo>("CustomerInfo", kRoot);
+    Constructor<CustomerInfo>(state);
+    Field<"EntranceId", &CustomerInfo::EntranceId>(state);
+    Field<"Language", &CustomerInfo::Language>(state);
+    Field<"Recharge", &CustomerInfo::Recharge>(state);
+    Field<"RoleId", &CustomerInfo::RoleId>(state);
+    Field<"RoleName", &CustomerInfo::RoleName>(state);
+    Field<"ServerId", &CustomerInfo::ServerId>(state);
+    Field<"ServerName", &CustomerInfo::ServerName>(state);
+    Field<"ShowId", &CustomerInfo::ShowId>(state);
+    Field<"Title", &CustomerInfo::Title>(state);
+    Field<"Uid", &CustomerInfo::Uid>(state);
+    Field<"Vip", &CustomerInfo::Vip>(state);
+    state.EndClass();
+
     EndServicesModule(state);
 
     state.AddPreLoad<PurchaseStatus>(std::string(kModule) + ".PurchaseStatus", LuaInterface::LuaGuard<OpenPurchaseStatus>);
     state.AddPreLoad<DiscountInfo>(std::string(kModule) + ".DiscountInfo", LuaInterface::LuaGuard<OpenDiscountInfo>);
     state.AddPreLoad<UserInfoData>(std::string(kModule) + ".UserInfoData", LuaInterface::LuaGuard<OpenUserInfoData>);
+    state.AddPreLoad<SolarEngineOrderInfo>(std::string(kModule) + ".SolarEngineOrderInfo",
+                                           LuaInterface::LuaGuard<OpenSolarEngineOrderInfo>);
+    state.AddPreLoad<SolarEnginePurchaseInfo>(std::string(kModule) + ".SolarEnginePurchaseInfo",
+                                              LuaInterface::LuaGuard<OpenSolarEnginePurchaseInfo>);
+    state.AddPreLoad<PreEventData>(std::string(kModule) + ".PreEventData", LuaInterface::LuaGuard<OpenPreEventData>);
     state.AddPreLoad<UserCheckInfo>(std::string(kModule) + ".UserCheckInfo", LuaInterface::LuaGuard<OpenUserCheckInfo>);
 }
 

@@ -1,11 +1,13 @@
 #include "sdk/facades/MarloSdkFacades.h"
 
 #include "sdk/facades/MarloSdk.h"
+#include "sdk/facades/SdkCustomerService.h"
 #include "sdk/facades/SdkDeviceService.h"
 #include "sdk/facades/SdkOperations.h"
 #include "sdk/facades/SdkProtocolService.h"
 #include "sdk/facades/SdkService.h"
 #include "sdk/facades/SdkUtilityService.h"
+#include "sdk/facades/SdkWechatShareService.h"
 
 #include "sdk/core/services/IDeviceService.h"
 #include "sdk/core/services/IPackageService.h"
@@ -47,11 +49,21 @@ void MarloSdkFacades::ShowAuthorizeIDFAView(AuthorizeCallback callback) {
 void MarloSdkFacades::Exit() { Device()->Exit(); }
 void MarloSdkFacades::RelaunchApplication() { Device()->RelaunchApplication(); }
 
+void MarloSdkFacades::ShowFAQ(const Quillon::BrennSDK::Services::CustomerInfo& info) {
+    MarloSdk::Instance()->GetSdkService<SdkCustomerService>()->ShowFAQ(
+        std::make_shared<Quillon::BrennSDK::Services::CustomerInfo>(info));
+}
+
 void MarloSdkFacades::ShowHomePage(HomePageCallback callback) {
     MarloSdk::Instance()->GetSdkService<SdkProtocolService>()->ShowHomePage(std::move(callback));
 }
 void MarloSdkFacades::InstallApk(const std::string& apkFile) {
     MarloSdk::Instance()->GetSdkService<SdkUtilityService>()->InstallApk(apkFile);
+}
+
+void MarloSdkFacades::ShareAppMessage(const std::string& title, const std::string& imageUrl,
+                                      const std::string& imageUrlId, const std::string& path, const std::string& query) {
+    MarloSdk::Instance()->GetSdkService<SdkWechatShareService>()->ShareAppMessage(title, imageUrl, imageUrlId, path, query);
 }
 
 std::string MarloSdkFacades::GetMarloDeviceId() {

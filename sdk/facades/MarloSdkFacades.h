@@ -2,8 +2,7 @@
 // The facade surface the foundation, the launcher and telemetry use
 // (Foundation::Seams::ISdkFacades), served by the real facades: the registry,
 // the device, protocol and utility facades. Whoever installs a service
-// manager source installs this too (SdkFacades::Set). The customer-service
-// and share members keep their neutral answers.
+// manager source installs this too (SdkFacades::Set).
 
 #include "foundation/seams/sdk/NeutralSdkFacades.h"
 
@@ -35,8 +34,11 @@ public:
     void Exit() override;
     void RelaunchApplication() override;
 
+    void ShowFAQ(const Quillon::BrennSDK::Services::CustomerInfo& info) override;
     void ShowHomePage(HomePageCallback callback) override;
     void InstallApk(const std::string& apkFile) override;
+    void ShareAppMessage(const std::string& title, const std::string& imageUrl, const std::string& imageUrlId,
+                         const std::string& path, const std::string& query) override;
 
     // Straight from the platform services; SDK errors and a missing service
     // are thrown to the caller.

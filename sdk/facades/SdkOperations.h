@@ -90,7 +90,8 @@ void SyncVoid(const Label& label, Body&& body) {
     try {
         body();
     } catch (...) {
-        SdkHelper::CatchException(std::string(label), std::current_exception());
+        if constexpr (std::is_invocable_v<const Label&>) SdkHelper::CatchException(label(), std::current_exception());
+        else SdkHelper::CatchException(std::string(label), std::current_exception());
     }
 }
 

@@ -5,7 +5,7 @@
 // text that is not JSON at all. These tests sit with the registration layer,
 // the lowest one that sees both the facades and the bridge.
 
-#include "BindingTestSupport.h"
+#include "BridgeFacadeFixture.h"
 
 #include "sdk/facades/FakePayServices.h"
 #include "sdk/facades/FakeServices.h"
@@ -14,17 +14,12 @@
 #include "sdk/facades/MarloSdkFacades.h"
 #include "sdk/facades/SdkAccountService.h"
 #include "sdk/facades/SdkDeviceService.h"
-#include "sdk/facades/SdkHelper.h"
 #include "sdk/facades/SdkLoginService.h"
 
 #include "client/report/ReportManager.h"
 #include "foundation/config/AppConst.h"
-#include "platform/android/AndroidJNI.h"
-#include "platform/android/AndroidJavaRegistry.h"
 #include "sdk/bridge/adapter/SDK.h"
-#include "sdk/bridge/platform/RunOnMainThread.h"
 #include "sdk/bridge/simulated/SimulatedNativeSdk.h"
-#include "sdk/core/BrennLogger.h"
 #include "sdk/core/ServiceManagerSource.h"
 
 #include "kiln/base/MainThread.h"
@@ -41,35 +36,10 @@ using namespace FacadeTests;
 using ::testing::HasSubstr;
 using Wendal::Cross::Api::ArgStrings;
 using Wendal::Cross::Api::InvokeResult;
-using Wendal::Platform::Simulated::SimulatedNativeSdk;
 
-class FacadesOverBridgeTest : public BindingTests::BindingTest {
+class FacadesOverBridgeTest : public BindingTests::BridgeFacadeTest {
 protected:
-    FacadesOverBridgeTest() {
-        ResetBridge();
-        System::Threading::MainThread::SetCurrentAsMain();
-        native = SimulatedNativeSdk::Install();
-        using Quillon::BrennSDK::Services::PresetObject::ServiceManagerSource;
-        ServiceManagerSource::Set(ServiceManagerSource::Provider([] { return Brenn::Adapter::SDK::GetServiceManager(); }));
-        Marlo::SdkHelper::SetSdkLogSink([this](const std::string& message) { sdkLog.push_back(message); });
-    }
-    ~FacadesOverBridgeTest() override {
-        Marlo::MarloSdk::ResetForTests();
-        Marlo::SdkHelper::ResetForTests();
-        Quillon::BrennSDK::Services::PresetObject::ServiceManagerSource::Reset();
-        Manager::ReportManager::ChannelId = std::nullopt;
-        ResetBridge();
-        System::Threading::MainThread::ResetForTests();
-    }
-
-    static void ResetBridge() {
-        Brenn::Adapter::SDK::ResetForTests();
-        Wendal::Platform::RunOnMainThread::ResetForTests();
-        SimulatedNativeSdk::ResetForTests();
-        KilnEngine::AndroidJavaRegistry::ResetForTests();
-        KilnEngine::AndroidJNI::ResetForTests();
-        Wendal::Cross::Impl::BrennLogger::ResetForTests();
-    }
+    ~FacadesOverBridgeTest() override { Manager::ReportManager::ChannelId = std::nullopt; }
 
     // Frames until `answered` holds (the poll and the queue each take a
     // turn), then two more in which nothing else may arrive.
@@ -97,8 +67,6 @@ protected:
         });
     }
 
-    std::shared_ptr<SimulatedNativeSdk> native;
-    std::vector<std::string> sdkLog;
 };
 
 // Suites with a worker thread in them run under the thread checker too.

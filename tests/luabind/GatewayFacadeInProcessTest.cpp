@@ -4,19 +4,11 @@
 // caller's and the gateway's headers, and every outcome answers the script's
 // callback once, on the main thread, in a later frame.
 
-#include "sdk/inprocess/login/LoginFixture.h"
+#include "InProcessFacadeFixture.h"
 
-#include "sdk/facades/MarloSdk.h"
 #include "sdk/facades/SdkGatewayService.h"
-#include "sdk/facades/SdkHelper.h"
 
-#include "foundation/manager/DelegateManager.h"
-#include "foundation/manager/ManagerBuilder.h"
-#include "foundation/seams/CatchLog.h"
-#include "sdk/core/ServiceManagerSource.h"
 #include "sdk/core/errors/GatewayError.h"
-
-#include "support/CatchLogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +21,6 @@ namespace {
 
 using namespace LoginTestSupport;
 using Quillon::BrennSDK::Native::Server::Sverror::GatewayError;
-using Quillon::BrennSDK::Services::PresetObject::ServiceManagerSource;
 
 constexpr const char* kPlayTimePath = "/game/IsUserAllowToPlay";
 constexpr const char* kPlayTimeService = "anti_addiction";
@@ -41,34 +32,19 @@ struct Answer {
     bool onMainThread = false;
 };
 
-class GatewayFacadeInProcessThreaded : public LoginFixture {
+class GatewayFacadeInProcessThreaded : public BindingTests::InProcessFacadeFixture {
 protected:
     void SetUp() override {
-        LoginFixture::SetUp();
+        InProcessFacadeFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ManagerBuilder::ResetForTests();
-        DelegateManager::ResetForTests();
-        (void)ManagerBuilder::Get<DelegateManager>();
-        catchLog = std::make_shared<KilnTests::CatchLogRecorder>();
-        Foundation::Seams::CatchLog::Set(catchLog);
-        Marlo::SdkHelper::SetSdkLogSink([this](const std::string& message) { sdkLog.push_back(message); });
-        StartRun();
+        StartFacades();
         if (HasFatalFailure()) return;
-        ASSERT_FALSE(Await(gateway->Initialize()).error) << LogText();
-        // The registry the game's targets install as the process's manager source.
-        ServiceManagerSource::Set(std::shared_ptr<Quillon::BrennSDK::Services::PresetObject::IServiceManager>(std::move(manager)));
         facade = Marlo::MarloSdk::Instance()->GetSdkService<Marlo::SdkGatewayService>();
         ASSERT_NE(facade, nullptr);
     }
     void TearDown() override {
         facade.reset();
-        DelegateManager::ResetForTests();
-        Marlo::MarloSdk::ResetForTests();
-        Marlo::SdkHelper::ResetForTests();
-        Foundation::Seams::CatchLog::Reset();
-        ServiceManagerSource::Reset();
-        ManagerBuilder::ResetForTests();
-        LoginFixture::TearDown();
+        InProcessFacadeFixture::TearDown();
     }
 
     // Forwards one request through the facade and steps until it is answered.
@@ -87,8 +63,6 @@ protected:
     }
 
     std::shared_ptr<Marlo::SdkGatewayService> facade;
-    std::shared_ptr<KilnTests::CatchLogRecorder> catchLog;
-    std::vector<std::string> sdkLog;
 };
 
 TEST_F(GatewayFacadeInProcessThreaded, AForwardedRequestReachesTheGatewayAndItsEnvelopeComesBack) {

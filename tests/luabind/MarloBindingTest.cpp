@@ -301,6 +301,10 @@ TEST_F(MarloBindingTest, AScriptSharesTranslatesOpensAPageAndTalks) {
         Marlo.SdkYouMeService.New():Login('player', 'pw', hear)
         require 'Marlo.SdkWechatSubscribeService'
         Marlo.SdkWechatSubscribeService.New():Subscribe({'t1'}, hear)
+        require 'Marlo.SdkWechatShareService'
+        local wechat = Marlo.SdkWechatShareService.New()
+        wechat:ShareAppMessage('', '', '', '', '')
+        wechat:ShowShareImageMenu('p', 's', true, 'e', hear)
     )"),
               "");
     EXPECT_EQ(Result("return key"), "101");
