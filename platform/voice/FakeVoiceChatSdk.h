@@ -72,6 +72,7 @@ public:
     void SetMicLevel(int32_t level) { m_MicLevel = level; }
     void SetSpeakerLevel(int32_t level) { m_SpeakerLevel = level; }
     void SetVersion(std::string version) { m_Version = std::move(version); }
+    void SetBlockList(std::set<std::string> openIds) { m_BlockList = std::move(openIds); }
 
     // Events for the next poll. Count defaults to the list's size.
     void QueueEndpointsUpdated(int32_t eventId, std::vector<std::string> openIds);

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,14 @@ TEST_F(GmeVoiceServiceTest, ExitRoomAndUninitWithNothingToUndoDoNotCallTheSdk) {
     EXPECT_EQ(sdk->Calls(), (Calls{"Uninit()"}));
     EXPECT_FALSE(service->Initialized());
     EXPECT_EQ(service->OpenId(), std::nullopt);
+
+    // A room the SDK reports is left before signing out.
+    SignIn();
+    sdk->SetRoomEntered("r9", 4);
+    sdk->ClearCalls();
+    EXPECT_TRUE(service->IsRoomEntered("r9"));
+    EXPECT_TRUE(service->Uninit());
+    EXPECT_EQ(sdk->Calls(), (Calls{"ExitRoom()", "Uninit()"}));
 }
 
 TEST_F(GmeVoiceServiceTest, ACallbackLeavingTheRoomDuringThePollHearsTheExitInTheNextPoll) {
@@ -349,9 +358,11 @@ TEST_F(GmeVoiceServiceTest, DeviceOperationsAnswerWhatTheSdkAnswers) {
     EXPECT_FALSE(service->SetSpeakerVolume(500));
     EXPECT_EQ(service->GetMicVolume(), 150);
     EXPECT_EQ(service->GetSpeakerVolume(), FakeVoiceChatSdk::kDefaultVolume);
+    sdk->SetBlockList({"dave"});
     EXPECT_TRUE(service->AddAudioBlackList("bob"));
     EXPECT_FALSE(service->AddAudioBlackList(std::nullopt));
     EXPECT_FALSE(service->RemoveAudioBlackList("carol"));
+    EXPECT_TRUE(service->RemoveAudioBlackList("dave"));
     EXPECT_EQ(sdk->BlockList(), (std::set<std::string>{"bob"}));
     sdk->SetResult(Op::EnableMic, VoiceResult::NotInRoom);
     EXPECT_FALSE(service->EnableMic(false));
