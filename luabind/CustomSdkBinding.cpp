@@ -2,7 +2,7 @@
 // name or by type, three Lua arguments with the object); the vibration
 // services (constructor, HasVibrator, the three Vibrate forms by count,
 // CancelVibrate and the four notices; iOSInitializeHaptics on iOS); the
-// voice-chat service's place in the locator; the HTTP-DNS services (each
+// voice-chat service (GmeVoiceServiceBinding.cpp); the HTTP-DNS services (each
 // constructible, every operation of the service interface and the base) and
 // their result record HttpDnsResult.
 //
@@ -22,7 +22,6 @@
 #include "client/sdk/AndroidNativeService.h"
 #include "client/sdk/CSdk.h"
 #include "client/sdk/DefaultNativeService.h"
-#include "client/sdk/GmeVoiceService.h"
 #include "client/sdk/INativeService.h"
 #include "client/sdk/ISdkService.h"
 #include "client/sdk/IVoiceService.h"
@@ -186,9 +185,7 @@ void BindCustomSdk(LuaInterface::LuaState& state) {
 
     state.BeginClass<IVoiceService>("IVoiceService", kRoot);
     state.EndClass();
-    state.BeginClass<GmeVoiceService, ISdkService>("GmeVoiceService");
-    Constructor<GmeVoiceService>(state);
-    state.EndClass();
+    BindGmeVoiceService(state);
 
     BindHttpDns(state);
 

@@ -25,6 +25,8 @@ void BindConf(LuaInterface::LuaState& state);
 void BindHelper(LuaInterface::LuaState& state);
 // CustomSdk: the platform service locator and its services.
 void BindCustomSdk(LuaInterface::LuaState& state);
+// CustomSdk.GmeVoiceService, inside CustomSdk (GmeVoiceServiceBinding.cpp).
+void BindGmeVoiceService(LuaInterface::LuaState& state);
 // Networking: the HTTP facade, its result record and the package downloader.
 void BindNetworking(LuaInterface::LuaState& state);
 // Manager: the Lua host, web requests, object storage and telemetry.

@@ -81,6 +81,8 @@ void ForEachSystemDelegateType(Visit&& visit) {
     visit.template operator()<System::Action<bool, Text>>("Action_bool_string");
     visit.template operator()<System::Action<int32_t, int32_t, Text>>("Action_int_int_string");
     visit.template operator()<System::Action<int32_t, int32_t, std::vector<std::string>>>("Action_int_int_stringArray");
+    // The voice service's audio members: (has audio, count, open ids).
+    visit.template operator()<System::Action<bool, int32_t, std::vector<std::string>>>("Action_bool_int_stringArray");
     visit.template operator()<System::Action<Text, int32_t, int32_t>>("Action_string_int_int");
     visit.template operator()<System::Action<Text, Text, Text>>("Action_string_string_string");
     visit.template operator()<System::Action<std::shared_ptr<Services::AudioInfo>>>(

@@ -18,6 +18,7 @@
 #include "client/networking/HttpHelper.h"
 #include "client/report/ReportManager.h"
 #include "client/sdk/CSdk.h"
+#include "client/sdk/VoiceCallbackRelease.h"
 #include "client/sdk/iOSNativeService.h"
 #include "foundation/Singleton.h"
 #include "foundation/config/DevelopServersConf.h"
@@ -25,6 +26,7 @@
 #include "foundation/device/DevicePerformanceJudge.h"
 #include "foundation/saving/FileSave.h"
 #include "foundation/saving/GamePlayerPrefs.h"
+#include "platform/voice/VoiceChatSdkSource.h"
 
 #include "luart/LuaException.h"
 #include "luart/LuaFileUtils.h"
@@ -82,6 +84,8 @@ protected:
         RuntimeChannelInfo::ResetForTests();
         KilnEngine::PlayerPrefs::ResetForTests();
         Manager::RecvCallbackRelease::Reset();
+        CustomSdk::VoiceCallbackRelease::Reset();
+        KilnEngine::Voice::VoiceChatSdkSource::ResetForTests();
     }
 
     // Runs a chunk; "" on success, else the error text.

@@ -1,11 +1,12 @@
 #pragma once
 // Fixture of the platform-service tests: a clean engine stepped on a fake
 // clock, no manager host or locator, the simulated Android device fresh,
-// device facts and the running platform back to their defaults, and the
-// catch log recorded.
+// device facts, the running platform and the voice-chat SDK back to their
+// defaults, and the catch log recorded.
 
 #include "client/sdk/CSdk.h"
 #include "client/sdk/SdkServiceRegistry.h"
+#include "client/sdk/VoiceCallbackRelease.h"
 #include "client/sdk/iOSNativeService.h"
 #include "foundation/manager/DelegateManager.h"
 #include "foundation/manager/ManagerBuilder.h"
@@ -17,6 +18,7 @@
 #include "platform/Handheld.h"
 #include "platform/android/AndroidJNI.h"
 #include "platform/android/AndroidJavaRegistry.h"
+#include "platform/voice/VoiceChatSdkSource.h"
 
 #include "support/CatchLogRecorder.h"
 
@@ -51,6 +53,8 @@ protected:
         KilnEngine::AndroidJavaRegistry::ResetForTests();
         KilnEngine::AndroidJNI::ResetForTests();
         KilnEngine::Handheld::ResetForTests();
+        KilnEngine::Voice::VoiceChatSdkSource::ResetForTests();
+        CustomSdk::VoiceCallbackRelease::Reset();
         Foundation::Seams::CatchLog::Reset();
     }
 

@@ -19,6 +19,7 @@
 #include "startup/lua/seams/LuaBindStep.h"
 
 #include "client/gameserver/seams/RecvCallbackRelease.h"
+#include "client/sdk/VoiceCallbackRelease.h"
 #include "client/report/ReportManager.h"
 #include "foundation/config/BuildSecrets.h"
 
@@ -81,8 +82,9 @@ protected:
         LuaInterface::ResetLastMemberException();
         LuaInterface::LuaClient::ResetInstance();
         Manager::ReportManager::ResetForTests();
-        // Every host start installs the game connection's callback release.
+        // Every host start installs the game connection's and the voice service's callback release.
         Manager::RecvCallbackRelease::Reset();
+        CustomSdk::VoiceCallbackRelease::Reset();
         BuildSecrets::Reset();
         KilnEngine::Input::ResetForTests();
     }
