@@ -126,13 +126,14 @@ TEST_F(MiniGameBindingTest, WithoutAHostEveryOperationGivesItsDefault) {
                   "DY.ShareAppMessage('{}', mark('share')) DY.Subscribe({'t'}, mark('sub')) "
                   "DY.NavigateToScene('{}', mark('nav')) DY.GetFeedData(1, 'c', mark('feed')) "
                   "DY.Authorize('s', mark('auth')) DY.OnShareAppMessage(function(a, b) return 'x' end, mark('menu')) "
-                  "Rec.StartRecord(true, 10, mark('rec')) "
+                  "Rec.StartRecord(true, 10, mark('rec')) DY.Vibrate(15) DY.SetTargetFrameRate(60) "
                   "local video = Sdk.Wechat.WXVedio.New() video.videoEndCallback = mark('end') "
                   "video:Create('https://v.example/a.mp4') video:DestroyVideo()"),
               "");
     EXPECT_EQ(Result("return table.concat(calls, ' ')"), "bar:false");
     frames.Step(5);
     EXPECT_EQ(Result("return table.concat(calls, ' ')"), "bar:false");
+    EXPECT_EQ(DYSdk::_lastPreferredFrameRate, 30) << "nothing changes without a host";
     EXPECT_EQ(logs.Count(LogType::Error), 0u);
     EXPECT_EQ(logs.Count(LogType::Exception), 0u);
 }
@@ -158,6 +159,10 @@ TEST_F(MiniGameBindingTest, AShowEventFillsTheFieldsAndRaisesOnce) {
     EXPECT_EQ(Result("local DY = Sdk.DouYin.DYSdk return DY.onShowParams .. '|' .. DY.onShowLaunchFrom .. '|' .. "
                      "DY.onShowLocation"),
               "q=1|homepage|sidebar_card");
+
+    // Only the facade's own kind of event can take the handler's place; nil clears it.
+    EXPECT_NE(Run("Sdk.DouYin.DYSdk.OnMiniGameShowHandler = KilnEngine.Events.KilnEvent.New()"), "");
+    EXPECT_EQ(Result("return tostring(Sdk.DouYin.DYSdk.OnMiniGameShowHandler ~= nil)"), "true");
 
     // A show without a location keeps it null.
     douyin->Raise("show", {"q=2", "feed", HostValue()});
