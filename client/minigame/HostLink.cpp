@@ -27,22 +27,24 @@ void HostLink::OnMainThread(std::function<void()> work) {
 
 void HostLink::LogCallbackFault() { KilnEngine::Debug::LogException(std::current_exception()); }
 
-void HostLink::LogOnce(const std::string& operation, const std::string& reason) {
-    if (!m_Logged.insert(operation).second) return;
+void HostLink::LogOnce(const std::string& operation, const char* fault, const std::string& reason) {
+    if (!m_Logged.insert(operation + "/" + fault).second) return;
     KilnEngine::Debug::LogError(m_Facade + "." + operation + ", " + reason);
 }
 
-void HostLink::NoAnswer(const std::string& operation) { LogOnce(operation, "no host answer: default used"); }
+void HostLink::NoAnswer(const std::string& operation) { LogOnce(operation, "none", "no host answer: default used"); }
 
 void HostLink::IllTyped(const std::string& operation, const HostValue& answer) {
-    LogOnce(operation, std::string("host answer of kind ") + KilnEngine::MiniGame::KindName(answer.kind()) +
+    LogOnce(operation, "kind", std::string("host answer of kind ") + KilnEngine::MiniGame::KindName(answer.kind()) +
                            " does not fit: default used");
 }
 
-void HostLink::Twice(const std::string& operation) { LogOnce(operation, "host answered twice: later answer dropped"); }
+void HostLink::Twice(const std::string& operation) {
+    LogOnce(operation, "twice", "host answered twice: later answer dropped");
+}
 
 void HostLink::BadEvent(const std::string& name, const HostArgs& args) {
-    LogOnce("event " + name, "host event with " + std::to_string(args.size()) + " ill-typed arguments ignored");
+    LogOnce("event " + name, "kind", "host event with " + std::to_string(args.size()) + " ill-typed arguments ignored");
 }
 
 } // namespace Sdk

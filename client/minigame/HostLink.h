@@ -9,6 +9,7 @@
 //
 // - A missing or ill-typed answer gives the default; each operation logs
 //   that once per installed host (a per-frame call does not flood the log).
+//   An answer after the first is dropped, and logged once too.
 // - AskLater's answer is the callback's argument when it takes one, else a
 //   list of its arguments in order (none: any answer will do). The
 //   callback runs once, on the main thread (an answer from another thread
@@ -165,7 +166,8 @@ private:
     void NoAnswer(const std::string& operation);
     void IllTyped(const std::string& operation, const HostValue& answer);
     void Twice(const std::string& operation);
-    void LogOnce(const std::string& operation, const std::string& reason);
+    // Once per operation and kind of fault while the host stays installed.
+    void LogOnce(const std::string& operation, const char* fault, const std::string& reason);
 
     std::string m_Facade;
     std::shared_ptr<IMiniGameHost> m_Host;

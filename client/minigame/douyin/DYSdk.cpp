@@ -5,8 +5,10 @@
 #include "client/minigame/douyin/DYLanuchInfo.h"
 #include "client/minigame/douyin/HostDef.h"
 
+#include "kiln/engine/Debug.h"
 #include "kiln/engine/SystemInfo.h"
 
+#include <exception>
 #include <tuple>
 
 namespace Sdk::DouYin {
