@@ -209,6 +209,38 @@ TEST_F(MiniGameBindingTest, AnIllTypedAnswerGivesTheDefaultWithOneErrorLog) {
               "true false");
 }
 
+TEST_F(MiniGameBindingTest, LaunchRecordsVideosAndTheRecorderGoThroughTheHost) {
+    WXSdk::SetHost(host);
+    auto douyin = std::make_shared<FakeMiniGameHost>();
+    DYSdk::SetHost(douyin);
+    host->Answer("GetLaunchInfo", true);
+    host->Answer("WxLanuchInfo.TryGetQuery", "room-7");
+    host->Answer("WxLanuchInfo.GetScene", 1044);
+    host->Answer("WXVedio.Create", 5);
+    douyin->Answer("GetLaunchInfo", true);
+    douyin->Answer("DYLanuchInfo.GetLaunchFrom", "homepage");
+    douyin->Answer("DYVideoRecorder.GetRecordDuration", 12);
+    douyin->Answer("DYVideoRecorder.StartRecord", HostValue::List({0, "started"}), 2);
+    ASSERT_EQ(Run("require 'Sdk.Wechat.WxLanuchInfo' require 'Sdk.DouYin.DYLanuchInfo' "
+                  "require 'Sdk.DouYin.DYVideoRecorder' "
+                  "local wx = Sdk.Wechat.WXSdk.GetLaunchInfo() "
+                  "launch = wx:TryGetQuery('room') .. ' ' .. wx:GetScene() .. ' ' .. "
+                  "Sdk.DouYin.DYSdk.GetLaunchInfo():GetLaunchFrom() "
+                  "video = Sdk.Wechat.WXVedio.New() ended = 0 "
+                  "video.videoEndCallback = function() ended = ended + 1 end "
+                  "video:Create('https://v.example/intro.mp4') "
+                  "local rec = Sdk.DouYin.DYVideoRecorder "
+                  "rec.StartRecord(true, 30, function(code, text) recorded = code .. ':' .. text end) "
+                  "duration = rec.GetRecordDuration()"),
+              "");
+    EXPECT_EQ(Result("return launch"), "room-7 1044 homepage");
+    host->Raise("videoEnded", {5});
+    frames.Step(2);
+    EXPECT_EQ(Result("return ended .. ' ' .. recorded .. ' ' .. duration"), "1 0:started 12");
+    EXPECT_EQ(host->Calls().back().Args, (KilnEngine::MiniGame::HostArgs{"https://v.example/intro.mp4"}));
+    EXPECT_EQ(douyin->Calls().at(2).Args, (KilnEngine::MiniGame::HostArgs{true, 30}));
+}
+
 TEST_F(MiniGameBindingTest, SaveFileKeepsNamesInsideTheHostsFileRoot) {
     WXSdk::SetHost(host);
     ASSERT_EQ(Run("WX = Sdk.Wechat.WXSdk"), "");
