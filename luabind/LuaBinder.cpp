@@ -62,6 +62,7 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"", &Bindings::BindNodeBindings},
         {"Battle", &Bindings::BindFollowers},
         {"UC", &Bindings::BindUCScroll},
+        {"Sdk", &Bindings::BindSdkMiniGame},
     };
     return s_Modules;
 }

@@ -109,5 +109,7 @@ void BindUCReplay(LuaInterface::LuaState& state);
 void BindNodeBindings(LuaInterface::LuaState& state);
 // Battle.PositionFollower and UC.ScratchCard (FollowersBinding.cpp).
 void BindFollowers(LuaInterface::LuaState& state);
+// Sdk.Wechat and Sdk.DouYin: the mini-game host facades (MiniGameBinding.cpp).
+void BindSdkMiniGame(LuaInterface::LuaState& state);
 
 } // namespace LuaFramework::Bindings

@@ -126,6 +126,13 @@ void ForEachSystemDelegateType(Visit&& visit) {
         "Action_Quillon_BrennSDK_Services_PayOrderInfoArray");
     visit.template operator()<System::Action<std::shared_ptr<std::vector<std::shared_ptr<Services::DiscountInfo>>>>>(
         "Action_Quillon_BrennSDK_Services_DiscountInfoArray");
+    // The mini-game host facades' callbacks.
+    visit.template operator()<System::Action<double>>("Action_double");
+    visit.template operator()<System::Action<int32_t, Text>>("Action_int_string");
+    visit.template operator()<System::Action<Text, Text>>("Action_string_string");
+    visit.template operator()<System::Action<bool, int32_t, Text>>("Action_bool_int_string");
+    visit.template operator()<System::Action<std::vector<std::string>, bool>>("Action_stringArray_bool");
+    visit.template operator()<System::Func<Text, Text, Text>>("Func_string_string_string");
 }
 
 } // namespace LuaFramework::Bindings

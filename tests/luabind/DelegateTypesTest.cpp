@@ -312,6 +312,25 @@ std::vector<DelegateCase> Cases() {
          Invoke<System::Action<std::shared_ptr<std::vector<std::shared_ptr<Quillon::BrennSDK::Services::DiscountInfo>>>>>(
              nullptr),
          "nil"},
+        // The mini-game host facades' callbacks.
+        {"System.Action_double", "function(score) seen = score end", Invoke<System::Action<double>>(0.75), "0.75"},
+        {"System.Action_int_string", "function(c, m) seen = c .. ',' .. tostring(m) end",
+         Invoke<System::Action<int32_t, std::optional<std::string>>>(-2, std::optional<std::string>("cancel")),
+         "-2,cancel"},
+        {"System.Action_string_string", "function(k, c) seen = tostring(k) .. ',' .. tostring(c) end",
+         Invoke<System::Action<std::optional<std::string>, std::optional<std::string>>>(
+             std::optional<std::string>("Escape"), std::nullopt),
+         "Escape,nil"},
+        {"System.Action_bool_int_string", "function(ok, c, m) seen = tostring(ok) .. ',' .. c .. ',' .. m end",
+         Invoke<System::Action<bool, int32_t, std::optional<std::string>>>(true, 0, std::optional<std::string>("ok")),
+         "true,0,ok"},
+        {"System.Action_stringArray_bool", "function(ids, ok) seen = ids.Length .. ',' .. ids[0] .. ',' .. tostring(ok) end",
+         Invoke<System::Action<std::vector<std::string>, bool>>(std::vector<std::string>{"t1", "t2"}, false),
+         "2,t1,false"},
+        {"System.Func_string_string_string", "function(a, b) seen = a .. ',' .. tostring(b) return 'share' end",
+         InvokeFunc<System::Func<std::optional<std::string>, std::optional<std::string>, std::optional<std::string>>>(
+             std::optional<std::string>("menu"), std::optional<std::string>()),
+         "menu,nil"},
     };
 }
 
