@@ -2,7 +2,7 @@
 // long-press, card and collision callbacks; scripted pointer input and
 // physics steps drive them and the script's log shows each event once, in
 // order. Also the casts' results and out values, and Collider2Dable's
-// functions, direct calls and release on destruction.
+// functions, direct calls and their release, in order, on destruction.
 
 #include "BindingTestSupport.h"
 
@@ -187,9 +187,28 @@ TEST_F(UCRelaysBindingTest, Collider2DableLetsGoOfEveryFunctionWhenDestroyed) {
     ASSERT_EQ(Run("relay:OnTriggerEnter2D(wallCollider)"), "");
     ASSERT_EQ(Result("return calls"), "1");
 
+    // The registry hands freed references out again last-freed first, which
+    // shows the order they were let go of.
+    std::vector<int> held;
+    for (const UC::Collisionable::Collider2Dable::Function* function :
+         {&relay->OnCollisionEnter, &relay->OnCollisionExit, &relay->OnCollisionStay, &relay->OnTriggerEnter,
+          &relay->OnTriggerStay, &relay->OnTriggerExit})
+        held.push_back((*function)->GetReference());
+
     Object::DestroyImmediate(object);
 
     EXPECT_EQ(state->LiveReferenceCount(), before) << "all six functions are let go of";
+    std::vector<std::shared_ptr<LuaInterface::LuaFunction>> fresh;
+    std::vector<int> reused;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(Run("probe = function() end"), "");
+        lua_getglobal(L, "probe");
+        fresh.push_back(state->ToLuaFunction(-1));
+        lua_pop(L, 1);
+        reused.push_back(fresh.back()->GetReference());
+    }
+    EXPECT_EQ(reused, std::vector<int>(held.rbegin(), held.rend()))
+        << "collision enter, exit, stay, then trigger enter, stay, exit";
 }
 
 TEST_F(UCRelaysBindingTest, AScriptHearsThePointerRecordOfClicksAndRayDrags) {
