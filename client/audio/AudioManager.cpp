@@ -52,7 +52,7 @@ AudioManager::Walk::~Walk() {
     --m_Manager.m_WalkDepth;
 }
 
-bool AudioManager::Walk::Due(const AudioShellPtr& shell) const {
+bool AudioManager::Walk::Due(const IAudioShell* shell) const {
     return m_Manager.m_Recycles == m_Recycles || m_Manager.IsInTable(shell);
 }
 
@@ -117,20 +117,21 @@ const AudioManager::BgmEntry* AudioManager::FindBgm(std::string_view id) const {
 
 // Effects: events from the last entry to the first, shells newest first;
 // then music, last entry first.
-void AudioManager::Collect(std::vector<AudioShellPtr>& into, Channels channels) const {
+void AudioManager::Collect(std::vector<IAudioShell*>& into, Channels channels) const {
     if (channels != Channels::Bgm)
         for (auto event = m_CurPlayingSFXs.rbegin(); event != m_CurPlayingSFXs.rend(); ++event)
-            into.insert(into.end(), event->shells.rbegin(), event->shells.rend());
+            for (auto shell = event->shells.rbegin(); shell != event->shells.rend(); ++shell) into.push_back(shell->get());
     if (channels != Channels::Sfx)
         for (auto entry = m_CurPlayingBGMs.rbegin(); entry != m_CurPlayingBGMs.rend(); ++entry)
-            if (entry->shell) into.push_back(entry->shell);
+            if (entry->shell) into.push_back(entry->shell.get());
 }
 
-bool AudioManager::IsInTable(const AudioShellPtr& shell) const {
+bool AudioManager::IsInTable(const IAudioShell* shell) const {
     for (const SfxEntry& entry : m_CurPlayingSFXs)
-        if (std::find(entry.shells.begin(), entry.shells.end(), shell) != entry.shells.end()) return true;
+        for (const AudioShellPtr& playing : entry.shells)
+            if (playing.get() == shell) return true;
     for (const BgmEntry& entry : m_CurPlayingBGMs)
-        if (entry.shell == shell) return true;
+        if (entry.shell.get() == shell) return true;
     return false;
 }
 
@@ -138,8 +139,13 @@ template <class Fn>
 void AudioManager::ForEach(Channels channels, Fn&& fn) {
     Walk walk(*this);
     Collect(walk.shells(), channels);
-    for (const AudioShellPtr& shell : walk.shells())
+    for (IAudioShell* shell : walk.shells())
         if (walk.Due(shell)) fn(*shell);
+}
+
+void AudioManager::SnapshotOf(std::vector<IAudioShell*>& into, std::string_view eventName) const {
+    if (const SfxEntry* entry = FindSfx(eventName))
+        for (auto shell = entry->shells.rbegin(); shell != entry->shells.rend(); ++shell) into.push_back(shell->get());
 }
 
 std::vector<AudioShellPtr> AudioManager::PlayingSFX(std::string_view eventName) const {
@@ -166,7 +172,11 @@ size_t AudioManager::PlayingBGMCount() const {
 // --- frame step ---
 
 void AudioManager::Update() {
-    ForEach(Channels::Both, [](IAudioShell& shell) { shell.OnUpdate(); });
+    Walk walk(*this);
+    Collect(walk.shells(), Channels::Both);
+    const uint64_t recycles = m_Recycles;
+    for (IAudioShell* shell : walk.shells())
+        if (m_Recycles == recycles || IsInTable(shell)) shell->OnUpdate();
 }
 
 // --- configuration ---
@@ -270,7 +280,7 @@ void AudioManager::PlayBGM(const std::string& eventName, int fadeFrame) {
     {
         Walk walk(*this);
         Collect(walk.shells(), Channels::Bgm);
-        for (const AudioShellPtr& shell : walk.shells()) {
+        for (IAudioShell* shell : walk.shells()) {
             if (!walk.Due(shell)) continue;
             const bool same = shell->GetAudioConfig() && shell->GetAudioConfig()->id == config->id;
             shell->DoFade(fadeFrame, !same);
@@ -327,9 +337,8 @@ void AudioManager::PlayOneSfx(const std::shared_ptr<const AudioConfigStruct>& co
 
 void AudioManager::FadeoutSFX(const std::string& eventName, int fadeFrame) {
     Walk walk(*this);
-    if (const SfxEntry* entry = FindSfx(eventName))
-        walk.shells().insert(walk.shells().end(), entry->shells.rbegin(), entry->shells.rend());
-    for (const AudioShellPtr& shell : walk.shells())
+    SnapshotOf(walk.shells(), eventName);
+    for (IAudioShell* shell : walk.shells())
         if (walk.Due(shell)) shell->DoFade(fadeFrame, true);
 }
 
@@ -340,9 +349,8 @@ bool AudioManager::IsSFXPlaying(const std::string& eventName) const {
 
 void AudioManager::StopSFX(const std::string& eventName) {
     Walk walk(*this);
-    if (const SfxEntry* entry = FindSfx(eventName))
-        walk.shells().insert(walk.shells().end(), entry->shells.rbegin(), entry->shells.rend());
-    for (const AudioShellPtr& shell : walk.shells())
+    SnapshotOf(walk.shells(), eventName);
+    for (IAudioShell* shell : walk.shells())
         if (walk.Due(shell)) shell->Stop();
 }
 

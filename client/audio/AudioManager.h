@@ -109,20 +109,22 @@ private:
     };
     enum class Channels { Sfx, Bgm, Both };
 
-    // A reusable snapshot buffer per walk depth (walks may nest).
+    // A reusable snapshot buffer per walk depth (walks may nest). It holds
+    // plain pointers: a shell leaves the table only into its pool, which
+    // keeps it alive, so a pointer taken from the table stays valid.
     class Walk {
     public:
         explicit Walk(AudioManager& manager);
         ~Walk();
         Walk(const Walk&) = delete;
         Walk& operator=(const Walk&) = delete;
-        std::vector<AudioShellPtr>& shells() noexcept { return m_Shells; }
+        std::vector<IAudioShell*>& shells() noexcept { return m_Shells; }
         // Whether the shell is still due (not recycled by an earlier visit).
-        bool Due(const AudioShellPtr& shell) const;
+        bool Due(const IAudioShell* shell) const;
 
     private:
         AudioManager& m_Manager;
-        std::vector<AudioShellPtr>& m_Shells;
+        std::vector<IAudioShell*>& m_Shells;
         uint64_t m_Recycles;
     };
 
@@ -130,8 +132,10 @@ private:
     const std::string& ChooseClip(const AudioConfigStruct& config);
     void PlayOneSfx(const std::shared_ptr<const AudioConfigStruct>& config, const std::string& clipName, int delayFrame);
     AudioShellPtr TakeShell(bool isBgm);
-    void Collect(std::vector<AudioShellPtr>& into, Channels channels) const;
-    bool IsInTable(const AudioShellPtr& shell) const;
+    void Collect(std::vector<IAudioShell*>& into, Channels channels) const;
+    bool IsInTable(const IAudioShell* shell) const;
+    // The event's playing effects, newest first.
+    void SnapshotOf(std::vector<IAudioShell*>& into, std::string_view eventName) const;
     SfxEntry* FindSfx(std::string_view id);
     const SfxEntry* FindSfx(std::string_view id) const;
     BgmEntry* FindBgm(std::string_view id);
@@ -150,7 +154,7 @@ private:
     std::optional<std::unordered_map<std::string, size_t>> m_NormalAudioIndexDic;
     std::optional<std::unordered_map<std::string, size_t>> m_ColliderAudioIndexDic;
     std::shared_ptr<AudioClipPool> m_ClipPool;
-    std::deque<std::vector<AudioShellPtr>> m_WalkBuffers;
+    std::deque<std::vector<IAudioShell*>> m_WalkBuffers;
     size_t m_WalkDepth = 0;
     uint64_t m_Recycles = 0;
 };

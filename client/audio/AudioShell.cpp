@@ -40,6 +40,7 @@ void AudioShell::Play(std::shared_ptr<const AudioConfigStruct> config, const std
     if (m_AudioClip && m_ClipOwnsReference) ReturnClip(m_ClipName, m_AudioClip, true);
     m_AudioClip = nullptr;
     m_ClipOwnsReference = false;
+    m_ClipStarted = false;
     m_IsLoading = false;
     m_NeedDelayFrame = std::max(delayFrame, 0);
     m_CurDelayFrame = 0;
@@ -66,7 +67,8 @@ void AudioShell::OnUpdate() {
     // Counting stops once the delay is over (a long-playing shell never wraps).
     if (m_CurDelayFrame <= m_NeedDelayFrame) ++m_CurDelayFrame;
     if (m_CurDelayFrame <= m_NeedDelayFrame) return;
-    if (m_AudioClip) {
+    // A started clip that was destroyed meanwhile has stopped its source.
+    if (m_ClipStarted) {
         if (m_NeedFadeFrame > 0) {
             --m_NeedFadeFrame;
             m_FadeVolumeScale = std::clamp(m_FadeVolumeScale + m_FadeSpeed, 0.0f, 1.0f);
@@ -152,6 +154,7 @@ void AudioShell::OnClipFailed(uint64_t generation, const std::string& path) {
 void AudioShell::StartClip(KilnEngine::Ref<KilnEngine::AudioClip> clip, bool ownsReference) {
     m_AudioClip = std::move(clip);
     m_ClipOwnsReference = ownsReference;
+    m_ClipStarted = true;
     if (KilnEngine::AudioSource* source = m_AudioSource.TryGet()) {
         source->set_clip(m_AudioClip);
         source->set_enabled(true);
@@ -193,6 +196,7 @@ void AudioShell::RecycleSelf() {
     if (m_AudioClip) ReturnClip(m_ClipName, m_AudioClip, m_ClipOwnsReference);
     m_AudioClip = nullptr;
     m_ClipOwnsReference = false;
+    m_ClipStarted = false;
     // Keeps itself alive while the manager moves it into its pool.
     std::shared_ptr<AudioShell> self = shared_from_this();
     const bool lowered = LowersMusic();

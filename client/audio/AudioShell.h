@@ -76,6 +76,7 @@ private:
     bool m_IsLoading = false;
     KilnEngine::Ref<KilnEngine::AudioClip> m_AudioClip;
     bool m_ClipOwnsReference = false;
+    bool m_ClipStarted = false; // the clip is on the source and was started
     KilnEngine::Ref<KilnEngine::AudioSource> m_AudioSource;
     KilnEngine::Ref<AudioManager> m_Manager;
     std::shared_ptr<AudioClipPool> m_ClipPool;
