@@ -86,8 +86,9 @@ TEST_F(OggVorbisClipTest, DamagedStreamsFailTheirLoad) {
         }
     std::vector<uint8_t> flipped = encoded;
     flipped[flipped.size() / 2] ^= 0x5A; // a page's checksum no longer holds
+    const std::vector<uint8_t> headerOnly(encoded.begin(), encoded.begin() + 12);
     for (const auto& [label, bytes] : {std::pair{"truncated", truncated}, std::pair{"last page gone", cutAtPage},
-                                       std::pair{"flipped byte", flipped}}) {
+                                       std::pair{"flipped byte", flipped}, std::pair{"cut inside the header", headerOnly}}) {
         OggVorbisFacts facts;
         std::string error;
         EXPECT_FALSE(OggVorbisDecoder::Verify(bytes, facts, error)) << label;
