@@ -329,6 +329,21 @@ TEST_F(AudioManagerTest, VolumesAndMutesReachThePlayingShellsOfTheirChannel) {
     EXPECT_TRUE(Newest("duck70")->Source()->mute()) << "new shells take the settings";
 }
 
+TEST_F(AudioManagerTest, ADestroyedClipEndsItsShellAndTheNextLoadTakesItsPlace) {
+    manager->PlayBGM("m1", 0);
+    Step(3);
+    ASSERT_TRUE(Music("m1")->Source()->isPlaying());
+    Object::DestroyImmediate(assets->assets["Audio/music1.ogg"]);
+    Step(2);
+    EXPECT_FALSE(Music("m1")) << "the source stopped, the shell recycled";
+    EXPECT_EQ(manager->ClipPool()->Count(), 0u) << "a dead clip is not pooled";
+    assets->AddClip("music1", 100.0);
+    manager->PlayBGM("m1", 0);
+    Step(3);
+    EXPECT_EQ(assets->loads.size(), 2u);
+    EXPECT_TRUE(Music("m1")->Source()->isPlaying());
+}
+
 TEST_F(AudioManagerTest, TheClipPoolKeepsThe32MostRecentAndUnloadsTheRest) {
     Manager::AudioClipPool pool;
     std::vector<Ref<AudioClip>> clips;
