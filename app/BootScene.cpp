@@ -1,5 +1,8 @@
 #include "app/BootScene.h"
 
+#include "app/AudioSeams.h"
+#include "client/audio/AudioManager.h"
+
 #include "startup/launch/UpdateUI.h"
 #include "ui/TemplateComponents.h"
 #include "ui/adaptable/ScreenSizeChangeListener.h"
@@ -170,6 +173,17 @@ void BuildLauncherScreen() {
     panel->AddComponent<UpdateUI>(std::move(refs));
 }
 
+void BuildAudioManager() {
+    Ref<SceneObject> host = SceneObject::Create(kAudioManagerName);
+    Ref<SceneObject> bgm = SceneObject::Create(Manager::AudioManager::kBgmObjectName);
+    bgm->transform()->SetParent(host->transform(), false);
+    Ref<SceneObject> sfx = SceneObject::Create(Manager::AudioManager::kSfxObjectName);
+    sfx->transform()->SetParent(host->transform(), false);
+    // Wakes now: it finds its two children and keeps itself across loads.
+    host->AddComponent<Manager::AudioManager>();
+    InstallAudioSeams();
+}
+
 void RegisterBootScene(BootConfigFields fields) {
     UC::RegisterTemplateComponents();
     KilnEngine::SceneManager::RegisterScene(kBootSceneName, [fields = std::move(fields)](KilnEngine::Scene&) {
@@ -178,6 +192,7 @@ void RegisterBootScene(BootConfigFields fields) {
         // anything else in the scene wakes.
         boot->AddComponent<BootConfig>(fields);
         BuildLauncherScreen();
+        BuildAudioManager();
     });
 }
 

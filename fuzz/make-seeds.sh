@@ -186,5 +186,17 @@ printf 'GET /up/secret.txt HTTP/1.1\r\n\r\n' > "$out/link-up.txt"
 printf 'GET /%%2e%%2e/secret.txt HTTP/1.1\r\n\r\n' > "$out/escaped-climb.txt"
 printf 'GET /client/%%6daster/version.bin HTTP/1.1\r\nRange: bytes=5-2, 1-1\r\n\r\n' > "$out/escaped-and-bad-range.txt"
 
+# ---- ogg_vorbis ----
+out="$(target_dir ogg_vorbis)"
+# A short sine as 16-bit mono WAV (8000 Hz, 400 frames), encoded by oggenc; a cut copy.
+python3 - "$work/sine.wav" <<'PY'
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
+    w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i * 0.05))) for i in range(400)))
+PY
+oggenc -Q -o "$out/sine.ogg" "$work/sine.wav"
+head -c 2000 "$out/sine.ogg" > "$out/sine-cut.ogg"
+
 total=$(du -sb "$corpus" | cut -f1)
 echo "make-seeds.sh: $(find "$corpus" -type f | wc -l) seeds, $total bytes in $corpus"

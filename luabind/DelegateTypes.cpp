@@ -7,6 +7,7 @@
 
 #include "startup/assets/AssetsManager.h"
 
+#include "client/capture/ScreenCaptureManager.h"
 #include "client/gameserver/OnRecvDelegate.h"
 
 #include "ui/collisionable/LayerCollisionable.h"
@@ -31,6 +32,8 @@ void RegisterDelegateTypes() {
     DelegateFactory::Register<Assets::AssetsManager::AsyncLoadedDelegate>("Assets.AssetsManager.AsyncLoadedDelegate");
     DelegateFactory::Register<Assets::AssetsManager::AsyncLoadAllDelegate>("Assets.AssetsManager.AsyncLoadAllDelegate");
     DelegateFactory::Register<Manager::OnRecvDelegate>("Manager.NetworkManager.OnRecvDelegate");
+    // The screen capture's JPEG bytes (nil when the capture failed).
+    DelegateFactory::Register<Manager::ScreenCaptureManager::BytesCallback>("System.Action_byteArray");
     DelegateFactory::Register<KilnEngine::Events::KilnAction_string_string>("KilnEngine.Events.KilnAction_string_string");
     {
         using namespace KilnEngine::Events;

@@ -22,6 +22,7 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"Networking", &Bindings::BindNetworking},
         {"Manager", &Bindings::BindManager},
         {"Manager", &Bindings::BindNetworkManager},
+        {"Manager", &Bindings::BindManagerAudio},
         {"Assets", &Bindings::BindAssets},
         {"Launch", &Bindings::BindLaunch},
         {"KilnEngine.Events", &Bindings::BindKilnEngineEvents},

@@ -33,6 +33,9 @@ void BindNetworking(LuaInterface::LuaState& state);
 void BindManager(LuaInterface::LuaState& state);
 // Manager: the game server connection and replays (NetworkManagerBinding.cpp).
 void BindNetworkManager(LuaInterface::LuaState& state);
+// Manager: the audio manager; the screen capture as a preload entry
+// (ManagerAudioBinding.cpp).
+void BindManagerAudio(LuaInterface::LuaState& state);
 // Assets: cache levels, items, the asset manager, the bundle cache and the
 // silent preloader.
 void BindAssets(LuaInterface::LuaState& state);

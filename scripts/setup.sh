@@ -11,6 +11,8 @@ PACKAGES=(
   libboost-dev libcpp-httplib-dev libpcre2-dev libprotobuf-dev libprotoc-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libturbojpeg0-dev fonts-dejavu-core fonts-wqy-microhei
+  # Ogg Vorbis clips decode through libvorbisfile; the tests make and measure clips with oggenc and ogginfo.
+  libvorbis-dev vorbis-tools
   # clang (the tree builds with it too; the fuzz targets need it) with libFuzzer and the
   # sanitizers' run time, and llvm-symbolizer for their stack traces
   clang libclang-rt-dev llvm

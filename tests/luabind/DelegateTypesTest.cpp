@@ -191,6 +191,10 @@ std::vector<DelegateCase> Cases() {
          "nil"},
         {"System.Action_KilnEngine_Vector2", "function(v) seen = v.x .. ',' .. v.y end",
          Invoke<System::Action<KilnEngine::Vector2>>(KilnEngine::Vector2{4.0f, 0.25f}), "4,0.25"},
+        {"System.Action_byteArray", "function(b) seen = b.Length .. ',' .. b[1] end",
+         Invoke<System::Action<std::shared_ptr<std::vector<uint8_t>>>>(
+             std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{0xFF, 0xD8})),
+         "2,216"},
         {"System.Action_KilnEngine_Vector2_UC_Dropable_Drop", "function(v, d) seen = v.x .. ',' .. tostring(d) end",
          Invoke<System::Action<KilnEngine::Vector2, KilnEngine::Ref<UC::Dropable::Drop>>>(
              KilnEngine::Vector2{-1.0f, 2.0f}, KilnEngine::Ref<UC::Dropable::Drop>()),

@@ -2,6 +2,7 @@
 
 #include "kiln/engine/assets/AssetBundleManifest.h"
 #include "kiln/engine/assets/AudioClip.h"
+#include "kiln/engine/assets/OggVorbisDecoder.h"
 #include "kiln/engine/assets/Font.h"
 #include "kiln/engine/assets/LuaObject.h"
 #include "kiln/engine/assets/Material.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -160,6 +162,19 @@ Ref<Object> DecodeAudio(const AssetBlob& blob, const AssetLoadContext&) {
         const float seconds = ReadFloat(*length, blob, "'length'");
         if (seconds < 0.0f) throw FormatException(Where(blob) + ": 'length' is negative");
         if (info.frequency > 0) info.samples = static_cast<int64_t>(std::llround(static_cast<double>(seconds) * info.frequency));
+    }
+    // Anything in an Ogg container must verify, a damaged header included.
+    const bool ogg = blob.bytes.size() >= 4 && std::memcmp(blob.bytes.data(), "OggS", 4) == 0;
+    if (info.type == AudioType::OggVorbis || ogg) {
+        // The whole stream decodes once here, so a damaged clip fails its load
+        // and the length is exact rather than the last page's claim.
+        OggVorbisFacts facts;
+        std::string error;
+        if (!OggVorbisDecoder::Verify(blob.bytes, facts, error)) throw FormatException(Where(blob) + ": " + error);
+        info.channels = facts.channels;
+        info.frequency = facts.frequency;
+        info.samples = facts.samples;
+        info.type = AudioType::OggVorbis;
     }
     return Object::Create<AudioClip>(blob.name, blob.bytes, info);
 }

@@ -1,5 +1,7 @@
 #include "kiln/engine/assets/AudioClip.h"
 
+#include "kiln/engine/assets/OggVorbisDecoder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -87,6 +89,11 @@ AudioClipInfo AudioClip::ReadInfo(std::span<const uint8_t> encoded) {
         if (!ReadWavInfo(encoded, info)) info = {};
     }
     return info;
+}
+
+bool AudioClip::GetData(std::span<float> data, int offsetSamples) const {
+    if (m_Info.type != AudioType::OggVorbis || offsetSamples < 0) return false;
+    return OggVorbisDecoder::Decode(m_Bytes, offsetSamples, data);
 }
 
 Ref<AudioClip> AudioClip::FromEncoded(std::string name, std::vector<uint8_t> encoded) {

@@ -1,8 +1,9 @@
 #pragma once
 // AudioClip: an encoded sound (Ogg Vorbis, WAV) with the facts known about it.
-// Decoding to samples comes with the audio layer; until then a clip carries
-// its encoded bytes. FromEncoded reads channels, frequency and length from
-// Ogg Vorbis and WAV headers; for other data they stay 0 unless given.
+// A clip carries its encoded bytes only; GetData decodes Ogg Vorbis samples
+// on demand. FromEncoded reads channels, frequency and length from Ogg Vorbis
+// and WAV headers; for other data they stay 0 unless given. The asset
+// decoder verifies Ogg Vorbis streams whole and counts their samples exactly.
 
 #include "kiln/engine/Object.h"
 
@@ -41,6 +42,9 @@ public:
     }
     AudioType audioType() const noexcept { return m_Info.type; }
     const std::vector<uint8_t>& encodedBytes() const noexcept { return m_Bytes; }
+    // Interleaved samples from frame `offsetSamples` on into `data` (zeros
+    // past the end); false for data that is not decodable Ogg Vorbis.
+    bool GetData(std::span<float> data, int offsetSamples) const;
 
 private:
     std::vector<uint8_t> m_Bytes;

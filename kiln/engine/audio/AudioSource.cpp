@@ -39,7 +39,7 @@ void AudioSource::set_clip(Ref<AudioClip> value) {
 }
 
 void AudioSource::set_volume(float value) {
-    if (!std::isnan(value)) m_Volume = std::clamp(value, 0.0f, 1.0f);
+    m_Volume = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
 }
 
 bool AudioSource::isPlaying() const noexcept {

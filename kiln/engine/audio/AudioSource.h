@@ -8,7 +8,8 @@
 // start counts) and not paused. Starts and stops go to the AudioProbe.
 //
 // playOnAwake plays the clip whenever the source becomes enabled; disabling
-// it stops every voice. Idle sources cost nothing per frame: playback
+// it stops every voice. A voice whose clip is destroyed ends at its next
+// step. Idle sources cost nothing per frame: playback
 // advances in a frame hook that exists only while something plays.
 
 #include "kiln/engine/MonoBehaviour.h"
@@ -32,7 +33,7 @@ public:
     bool loop() const noexcept { return m_Loop; }
     void set_loop(bool value) noexcept { m_Loop = value; }
     float volume() const noexcept { return m_Volume; }
-    // Clamped to 0..1; NaN is ignored.
+    // Clamped to 0..1; NaN is silence.
     void set_volume(float value);
     bool mute() const noexcept { return m_Mute; }
     void set_mute(bool value) noexcept { m_Mute = value; }

@@ -4,6 +4,9 @@
 #include "kiln/engine/audio/AudioProbe.h"
 #include "kiln/engine/audio/AudioSource.h"
 
+#include <cmath>
+#include <utility>
+
 namespace KilnTests {
 namespace {
 
@@ -99,6 +102,21 @@ TEST_F(AudioSourceTest, PlayOnAwakeAndDisabledSources) {
     EXPECT_EQ(AudioProbe::Events().back().volume, 0.25f);
     source->set_volume(2.0f);
     EXPECT_EQ(source->volume(), 1.0f);
+}
+
+TEST_F(AudioSourceTest, VolumeClampsWithNaNSilentAndADestroyedClipEndsItsVoice) {
+    for (const auto& [given, kept] : {std::pair{-1.0f, 0.0f}, std::pair{0.4f, 0.4f}, std::pair{7.0f, 1.0f},
+                                      std::pair{std::nanf(""), 0.0f}}) {
+        source->set_volume(given);
+        EXPECT_EQ(source->volume(), kept) << given;
+    }
+    source->set_clip(Clip("long", 10.0));
+    source->Play();
+    frames.Step(2);
+    Object::DestroyImmediate(source->clip());
+    frames.Step();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(AudioProbe::Summary(), "Start:speaker/long End:speaker/");
 }
 
 } // namespace

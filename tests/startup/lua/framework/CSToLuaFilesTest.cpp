@@ -9,6 +9,7 @@
 
 #include "kiln/engine/assets/Texture2D.h"
 
+#include "support/RunCommand.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,17 +34,6 @@ std::string ReadAll(const std::string& path) {
     return out.str();
 }
 
-std::string RunTool(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    ::pclose(pipe);
-    return output;
-}
-
 class CSToLuaFilesTest : public KilnTests::EngineTest {
 protected:
     KilnTests::ScratchFolder scratch{"cstolua-files"};
@@ -64,7 +54,7 @@ TEST_F(CSToLuaFilesTest, ASavedTextureReadsBackUprightWithItsQuadrantColours) {
     texture->SetPixels32(pixels);
     const std::string path = scratch.File("shots/new/quadrants.jpg");
     ASSERT_TRUE(CSToLua::TrySaveTexture(texture, path)) << "the folders are made";
-    const std::string ppm = RunTool("djpeg -pnm " + path);
+    const std::string ppm = KilnTests::RunCommand("djpeg -pnm " + path);
     if (ppm.empty()) GTEST_SKIP() << "djpeg is not installed";
     std::istringstream header(ppm);
     std::string magic;
