@@ -62,6 +62,7 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"", &Bindings::BindNodeBindings},
         {"Battle", &Bindings::BindFollowers},
         {"UC", &Bindings::BindUCScroll},
+        {"", &Bindings::BindDiagnostics},
     };
     return s_Modules;
 }

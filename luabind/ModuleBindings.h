@@ -107,5 +107,8 @@ void BindUCReplay(LuaInterface::LuaState& state);
 void BindNodeBindings(LuaInterface::LuaState& state);
 // Battle.PositionFollower and UC.ScratchCard (FollowersBinding.cpp).
 void BindFollowers(LuaInterface::LuaState& state);
+// The global module's development tools and the KilnEngine debug panel and
+// overlay as preload entries (DiagnosticsBinding.cpp).
+void BindDiagnostics(LuaInterface::LuaState& state);
 
 } // namespace LuaFramework::Bindings
