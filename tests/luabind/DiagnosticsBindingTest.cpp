@@ -64,9 +64,7 @@ protected:
         KilnTests::ResetUIState();
     }
     static void ResetStatics() {
-        LogPanel::ResetForTests();
-        LogPanelTemplate::ResetForTests();
-        DebugInfoShower::ResetForTests();
+        DiagnosticsServices::ResetForTests();
         DelegateManager::ResetForTests();
         SceneRoot::ResetForTests();
     }

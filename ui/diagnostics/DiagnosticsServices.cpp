@@ -47,6 +47,12 @@ void DiagnosticsServices::Install() {
     Manager::DebugInfoShowerNetMgr::Set(seams);
 }
 
+void DiagnosticsServices::ResetForTests() {
+    LogPanel::ResetForTests();
+    LogPanelTemplate::ResetForTests();
+    DebugInfoShower::ResetForTests();
+}
+
 void DiagnosticsServices::Reset() {
     Foundation::Seams::LogPanelSwitch::Reset();
     LuaFramework::Seams::LogPanelFont::Reset();

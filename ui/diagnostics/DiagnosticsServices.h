@@ -14,6 +14,8 @@ public:
     static void Install();
     static void Reset();
     static void RegisterComponents();
+    // The panel, its template and the overlay back to their start.
+    static void ResetForTests();
 };
 
 } // namespace KilnEngine

@@ -94,19 +94,23 @@ void LogPanel::SetLogEnable(bool isEnable) {
 }
 
 void LogPanel::OnRecvKilnLog(const std::string& condition, const std::string& stackTrace, LogType type) {
-    LogInfo info;
-    info.type = type;
-    info.logContent = condition;
-    info.fullLogWithStacktrace.reserve(condition.size() + 1 + stackTrace.size());
-    info.fullLogWithStacktrace.append(condition).append(1, '\n').append(stackTrace);
-    const bool main = OnMainThread();
-    info.frame = main ? static_cast<int32_t>(Time::frameCount()) : -1;
-    _allLogs().Append(info);
-    if (main) {
-        OnRecvNewLog().Invoke(std::move(info));
+    LogInfo info(condition, stackTrace, type);
+    if (OnMainThread()) {
+        info.frame = static_cast<int32_t>(Time::frameCount());
+        const LogCaptureList::Entry stored = _allLogs().Append(std::move(info));
+        if (!OnRecvNewLog().IsEmpty()) OnRecvNewLog().Invoke(*stored);
         return;
     }
-    DelegateManager::Add(System::Action<>([info = std::move(info)] { OnRecvNewLog().Invoke(info); }));
+    info.frame = -1;
+    // One main-thread action announces every capture made until it runs.
+    if (_allLogs().AppendWithNotice(std::move(info))) DelegateManager::Add(System::Action<>(&LogPanel::RaiseNotices));
+}
+
+void LogPanel::RaiseNotices() {
+    std::vector<LogCaptureList::Entry> notices;
+    _allLogs().TakeNotices(notices);
+    if (OnRecvNewLog().IsEmpty()) return;
+    for (const LogCaptureList::Entry& info : notices) OnRecvNewLog().Invoke(*info);
 }
 
 void LogPanel::ShowLogPanel() {
@@ -259,7 +263,7 @@ void LogPanel::OnSearchClicked() {
     _helperList.clear();
     m_ShowsAll = _currSearchContent.empty() && _currLogType == kFilterAll;
     if (!m_ShowsAll) {
-        _allLogs().ForEach([this](const LogInfo& info) {
+        m_WalkedThrough = _allLogs().ForEach([this](const LogInfo& info) {
             if (Passes(info)) _helperList.push_back(info);
         });
     }
@@ -281,7 +285,8 @@ void LogPanel::OnNewLogComing(const LogInfo& newLog) {
         const uint64_t trims = _allLogs().TrimCount();
         refreshAll = trims != m_SeenTrims;
         m_SeenTrims = trims;
-    } else if (Passes(newLog)) {
+    } else if (LogCaptureList::IsAfter(newLog.sequence, m_WalkedThrough) && Passes(newLog)) {
+        // An entry the filter's walk already took (its notice was still queued) is not added twice.
         _helperList.push_back(newLog);
     }
     if (!list) return;

@@ -6,7 +6,8 @@
 //
 // - Capture runs on the logging thread. A main-thread capture carries the
 //   frame number and is announced (OnRecvNewLog) at once; another thread's
-//   carries -1 and is announced through DelegateManager in a later frame.
+//   carries -1 and is announced through DelegateManager in a later frame
+//   (one queued action announces every such capture made until it runs).
 //   The main thread is the engine's record when set, else the thread of the
 //   first SetLogEnable call.
 // - ShowLogPanel makes the panel once from the template "LogPanel" (a
@@ -80,6 +81,8 @@ public:
     static bool IsCapturing();
     // The capture handler (the process log's notification).
     static void OnRecvKilnLog(const std::string& condition, const std::string& stackTrace, LogType type);
+    // Raises OnRecvNewLog for the captures of other threads, in capture order.
+    static void RaiseNotices();
     // Capture off, no panel, empty list, no main thread recorded.
     static void ResetForTests();
 
@@ -151,6 +154,8 @@ private:
     Ref<UI::Button> _currLogBtn;
     std::string _currSearchContent;
     uint64_t m_SeenTrims = 0;
+    // The last number the filter's walk saw.
+    int32_t m_WalkedThrough = 0;
     System::Action<LogInfo> m_OnNewLog;
 };
 

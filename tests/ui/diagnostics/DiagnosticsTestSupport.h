@@ -41,9 +41,7 @@ protected:
     ~DiagnosticsTest() override { ResetStatics(); }
 
     static void ResetStatics() {
-        LogPanel::ResetForTests();
-        LogPanelTemplate::ResetForTests();
-        DebugInfoShower::ResetForTests();
+        DiagnosticsServices::ResetForTests();
         DelegateManager::ResetForTests();
         SceneRoot::ResetForTests();
         System::Threading::MainThread::ResetForTests();

@@ -36,9 +36,8 @@ TEST(LogInfoCut, CutsAtTheUnitLimitWithoutSplittingAPair) {
 }
 
 TEST(LogInfoCut, TheShortFormAndTheDetailUseTheirOwnLimits) {
-    LogInfo info;
-    info.logContent = std::string(400, 'm');
-    info.fullLogWithStacktrace = info.logContent + "\n" + std::string(20000, 's');
+    const LogInfo info(std::string(400, 'm'), std::string(20000, 's'), KilnEngine::LogType::Log);
+    EXPECT_EQ(info.logContent(), std::string(400, 'm'));
     EXPECT_EQ(info.simpleLog(), std::string(400, 'm') + "...");
     const std::string detail = info.DetailText();
     EXPECT_EQ(detail.size(), 16003u);
@@ -48,22 +47,18 @@ TEST(LogInfoCut, TheShortFormAndTheDetailUseTheirOwnLimits) {
 TEST(LogCaptureListTest, TheCaptureThatReachesTheThresholdCutsTheOldestThousand) {
     LogCaptureList list;
     for (int i = 0; i < 10999; ++i) {
-        LogInfo info;
-        info.logContent = std::to_string(i);
-        list.Append(info);
+        list.Append(LogInfo(std::to_string(i), "", KilnEngine::LogType::Log));
     }
     EXPECT_EQ(list.Count(), 10999u);
     EXPECT_EQ(list.TrimCount(), 0u);
-    LogInfo last;
-    last.logContent = "10999";
-    list.Append(last);
+    const LogCaptureList::Entry last = list.Append(LogInfo("10999", "", KilnEngine::LogType::Log));
     EXPECT_EQ(list.Count(), 10000u);
     EXPECT_EQ(list.TrimCount(), 1u);
     LogInfo first;
     ASSERT_TRUE(list.TryGet(0, first));
-    EXPECT_EQ(first.logContent, "1000");
+    EXPECT_EQ(first.logContent(), "1000");
     EXPECT_EQ(first.sequence, INT_MIN + 1001);
-    EXPECT_EQ(last.sequence, INT_MIN + 11000);
+    EXPECT_EQ(last->sequence, INT_MIN + 11000);
     int32_t previous = INT_MIN;
     list.ForEach([&](const LogInfo& info) {
         EXPECT_GT(info.sequence, previous);
@@ -76,11 +71,10 @@ TEST(LogCaptureListTest, TheCaptureThatReachesTheThresholdCutsTheOldestThousand)
 TEST(LogCaptureListTest, SequenceNumbersWrapPastTheLargest) {
     LogCaptureList list;
     list.ResetForTests(INT_MAX - 1);
-    LogInfo a, b;
-    list.Append(a);
-    list.Append(b);
-    EXPECT_EQ(a.sequence, INT_MAX);
-    EXPECT_EQ(b.sequence, INT_MIN);
+    EXPECT_EQ(list.Append(LogInfo())->sequence, INT_MAX);
+    EXPECT_EQ(list.Append(LogInfo())->sequence, INT_MIN);
+    EXPECT_TRUE(LogCaptureList::IsAfter(INT_MIN, INT_MAX));
+    EXPECT_FALSE(LogCaptureList::IsAfter(INT_MAX, INT_MIN));
 }
 
 } // namespace

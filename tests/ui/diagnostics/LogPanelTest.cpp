@@ -48,7 +48,7 @@ TEST_F(PanelTest, CaptureIsOnOnlyWhileEnabledAndRegisteredOnce) {
     EXPECT_EQ(LogPanel::_allLogs().Count(), 1u);
     LogInfo info;
     ASSERT_TRUE(LogPanel::_allLogs().TryGet(0, info));
-    EXPECT_EQ(info.logContent, "one");
+    EXPECT_EQ(info.logContent(), "one");
     EXPECT_EQ(info.fullLogWithStacktrace, "one\n");
     EXPECT_EQ(info.frame, static_cast<int32_t>(Time::frameCount()));
 }
@@ -70,7 +70,7 @@ TEST_F(PanelTest, TheFiltersPassTheirTypes) {
     for (const Case& c : cases) {
         panel->ChangeLogType(c.filter);
         std::vector<std::string> shown;
-        for (const Ref<LogCell>& cell : ShownCells(panel)) shown.push_back(cell->log.logContent);
+        for (const Ref<LogCell>& cell : ShownCells(panel)) shown.emplace_back(cell->log.logContent());
         EXPECT_EQ(shown, c.shown) << "filter " << c.filter;
         EXPECT_EQ(panel->showsAllLogs(), c.filter == LogPanel::kFilterAll);
     }
@@ -84,7 +84,7 @@ TEST_F(PanelTest, ASearchInCapitalsFindsTheStackTraceInLowerCase) {
     EXPECT_EQ(panel->currSearchContent(), "LOADER");
     std::vector<Ref<LogCell>> cells = ShownCells(panel);
     ASSERT_EQ(cells.size(), 1u);
-    EXPECT_EQ(cells[0]->log.logContent, "plain message");
+    EXPECT_EQ(cells[0]->log.logContent(), "plain message");
     // A new entry that passes joins the filtered view; one that does not stays out.
     Debug::Write(LogType::Warning, "loader again");
     Debug::Write(LogType::Warning, "nothing");
@@ -119,7 +119,21 @@ TEST_F(PanelTest, AWorkerThreadsCaptureArrivesInALaterFrame) {
     frames.Step();
     std::vector<Ref<LogCell>> cells = ShownCells(panel);
     ASSERT_EQ(cells.size(), 1u);
-    EXPECT_EQ(cells[0]->log.logContent, "from the worker");
+    EXPECT_EQ(cells[0]->log.logContent(), "from the worker");
+}
+
+TEST_F(PanelTest, AFilterWalkTakesAQueuedCaptureOnce) {
+    Ref<LogPanel> panel = OpenPanel();
+    panel->ChangeLogType(LogPanel::kFilterWarning);
+    std::thread worker([] { Debug::LogWarning("queued warning"); });
+    worker.join();
+    // The walk finds the entry while its notice still waits for the main thread.
+    panel->OnSearchClicked();
+    EXPECT_EQ(panel->showLogCount(), 1);
+    frames.Step();
+    EXPECT_EQ(panel->showLogCount(), 1);
+    Debug::LogWarning("later warning");
+    EXPECT_EQ(panel->showLogCount(), 2);
 }
 
 TEST_F(PanelTest, TheEnginesMainThreadRecordWinsOverTheFirstCaller) {
@@ -139,19 +153,19 @@ TEST_F(PanelTest, TheViewFollowsNewEntriesOnlyAtTheBottom) {
     LogListStandIn& list = List(panel);
     EXPECT_LE(list.verticalNormalizedPosition(), LogPanel::kBottomTolerance);
     std::vector<Ref<LogCell>> cells = ShownCells(panel);
-    EXPECT_EQ(cells.back()->log.logContent, "line 199");
+    EXPECT_EQ(cells.back()->log.logContent(), "line 199");
 
     list.set_verticalNormalizedPosition(0.5f);
     const float before = list.verticalNormalizedPosition();
-    const std::string top = ShownCells(panel).front()->log.logContent;
+    const std::string top(ShownCells(panel).front()->log.logContent());
     for (int i = 200; i < 210; ++i) Debug::Log("line " + std::to_string(i));
-    EXPECT_EQ(ShownCells(panel).front()->log.logContent, top);
+    EXPECT_EQ(ShownCells(panel).front()->log.logContent(), top);
     EXPECT_GT(list.verticalNormalizedPosition(), LogPanel::kBottomTolerance);
     EXPECT_NE(list.verticalNormalizedPosition(), before); // the content grew under the reader
 
     list.set_verticalNormalizedPosition(0.0f);
     Debug::Log("newest");
-    EXPECT_EQ(ShownCells(panel).back()->log.logContent, "newest");
+    EXPECT_EQ(ShownCells(panel).back()->log.logContent(), "newest");
 }
 
 TEST_F(PanelTest, CopyTakesTheSelectedEntryAfterItsRowWasReused) {
@@ -163,13 +177,13 @@ TEST_F(PanelTest, CopyTakesTheSelectedEntryAfterItsRowWasReused) {
     EXPECT_TRUE(panel->_logDetailGo->activeSelf());
     EXPECT_EQ(panel->_txtDetail->text(), "line 0\ntrace 0");
     const Ref<LogCell> selected = ShownCells(panel).front();
-    EXPECT_EQ(selected->log.logContent, "line 0");
+    EXPECT_EQ(selected->log.logContent(), "line 0");
 
     // Scrolled to the bottom: the selected row now shows another entry.
     list.set_verticalNormalizedPosition(0.0f);
     frames.Step();
     ASSERT_TRUE(selected);
-    EXPECT_NE(selected->log.logContent, "line 0");
+    EXPECT_NE(selected->log.logContent(), "line 0");
     panel->OnCopyClicked();
     EXPECT_EQ(Clipboard::text(), "line 0\ntrace 0");
     // Back up: the marker is on the row showing the selection again.
@@ -203,10 +217,10 @@ TEST_F(PanelTest, RowsPastACutListShowEmptyAndACutRefreshesEveryRow) {
     // A cut while the whole list shows: each row shows its new entry.
     for (int i = 0; i < 10999; ++i) Debug::Log("entry " + std::to_string(i));
     List(panel).set_verticalNormalizedPosition(1.0f);
-    EXPECT_EQ(ShownCells(panel).front()->log.logContent, "entry 0");
+    EXPECT_EQ(ShownCells(panel).front()->log.logContent(), "entry 0");
     Debug::Log("entry 10999");
     EXPECT_EQ(List(panel).dataCount(), 10000);
-    EXPECT_EQ(ShownCells(panel).front()->log.logContent, "entry 1000");
+    EXPECT_EQ(ShownCells(panel).front()->log.logContent(), "entry 1000");
 }
 
 TEST_F(PanelTest, ClearEmptiesTheCaptureAndTheView) {
