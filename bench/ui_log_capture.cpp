@@ -1,7 +1,7 @@
 // The debug log panel's capture: 1 M log lines from 4 threads while capture
 // is on (each line numbered into the panel's locked list, cut back at
 // 11 000, and its notice queued for the main thread, which announces them
-// in a loop while the threads run, as the game loop's frames would), against a floor in the same run: a handler
+// each millisecond while the threads run, as the game loop's frames would), against a floor in the same run: a handler
 // copying each line into a locked vector (emptied after each run). Both go through the process log
 // the same way. Goal: capture within 1.5x the floor.
 
@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -32,6 +33,8 @@ using namespace KilnEngine;
 constexpr int kThreads = 4;
 constexpr int kLines = 1000000;
 constexpr int kPerThread = kLines / kThreads;
+// The main thread's pace while the threads log: a short frame.
+constexpr std::chrono::milliseconds kFrame{1};
 
 // Lines of a usual length, made before the clock starts.
 const std::vector<std::string>& Lines() {
@@ -69,7 +72,7 @@ void BM_PanelCapture(benchmark::State& state) {
     for (auto _ : state) {
         LogFromThreads([&] {
             queue->Drain();
-            std::this_thread::yield();
+            std::this_thread::sleep_for(kFrame);
         });
         queue->Drain();
         benchmark::DoNotOptimize(LogPanel::_allLogs().Count());
@@ -90,7 +93,7 @@ void BM_LockedVectorFloor(benchmark::State& state) {
         entries.push_back(LogEntry{condition, stackTrace, type});
     });
     for (auto _ : state) {
-        LogFromThreads([] { std::this_thread::yield(); });
+        LogFromThreads([] { std::this_thread::sleep_for(kFrame); });
         benchmark::DoNotOptimize(entries.size());
         // Freeing the copies is timed as the capture's cut-backs are.
         entries.clear();
