@@ -38,6 +38,7 @@ void RegisterDelegateTypes() {
         DelegateFactory::Register<KilnAction<float, float, Ref<SceneObject>>>(
             "KilnEngine.Events.KilnAction_float_float_KilnEngine_SceneObject");
         DelegateFactory::Register<KilnAction<Ref<SceneObject>>>("KilnEngine.Events.KilnAction_KilnEngine_SceneObject");
+        DelegateFactory::Register<KilnAction<std::string, float>>("KilnEngine.Events.KilnAction_string_float");
         DelegateFactory::Register<KilnAction<Ref<UC::Collisionable::LayerCollisionable>>>(
             "KilnEngine.Events.KilnAction_UC_Collisionable_LayerCollisionable");
         DelegateFactory::Register<KilnAction<Ref<UC::Collisionable::LayerTriggerable>>>(

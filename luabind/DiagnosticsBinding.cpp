@@ -1,6 +1,7 @@
 // The development and diagnostic tools as scripts see them. At start in the
-// global module: EditorInputListener (AddAxisListener, AddGetButtonListener;
-// its four events wait for their listener type's registration), the static
+// global module: EditorInputListener (AddAxisListener, AddGetButtonListener
+// and its four events, of KilnEngine.Events.KilnEvent_string_float, whose
+// listeners are KilnAction_string_float), the static
 // libraries WasmTest (Collect) and BattleProfiler (its recording operations
 // and AddSaveTask; SavePath and Init stay out). Preloaded in KilnEngine:
 // KilnEngine.LogPanel (ShowLogPanel, CloseLogPanel, _instance and the
@@ -10,6 +11,8 @@
 // ShowOrHide; NetMgr stays out).
 
 #include "luabind/BindingSupport.h"
+#include "luabind/EventClassBinding.h"
+#include "luabind/LuaDelegateConstructor.h"
 #include "luabind/ModuleBindings.h"
 
 #include "ui/diagnostics/BattleProfiler.h"
@@ -21,6 +24,8 @@
 #include "kiln/engine/MonoBehaviour.h"
 
 #include "luart/LuaState.h"
+
+#include <string>
 
 namespace LuaFramework::Bindings {
 
@@ -71,10 +76,22 @@ void OverlayMembers(LuaInterface::LuaState& state) {
 } // namespace
 
 void BindDiagnostics(LuaInterface::LuaState& state) {
+    using InputEvent = EditorInputListener::InputEvent;
+    state.BeginModule("KilnEngine");
+    state.BeginModule("Events");
+    EventClass<InputEvent, std::string, float>(state, "KilnEvent_string_float");
+    RegDelegateConstructor<KilnEngine::Events::KilnAction<std::string, float>>(state, "KilnAction_string_float");
+    state.EndModule();
+    state.EndModule();
+
     state.BeginModule("");
     state.BeginClass<EditorInputListener, KilnEngine::MonoBehaviour>("EditorInputListener");
     Method<"AddAxisListener", &EditorInputListener::AddAxisListener>(state);
     Method<"AddGetButtonListener", &EditorInputListener::AddGetButtonListener>(state);
+    Property<"OnAxis", &EditorInputListener::OnAxis>(state);
+    Property<"OnGetButton", &EditorInputListener::OnGetButton>(state);
+    Property<"OnGetButtonDown", &EditorInputListener::OnGetButtonDown>(state);
+    Property<"OnGetButtonUp", &EditorInputListener::OnGetButtonUp>(state);
     state.EndClass();
 
     state.BeginStaticLibs("WasmTest");

@@ -167,6 +167,8 @@ std::vector<DelegateCase> Cases() {
          "called"},
         {"KilnEngine.Events.KilnAction_float_float", "function(x, y) seen = x .. ',' .. y end",
          Invoke<KilnEngine::Events::KilnAction<float, float>>(1.5f, -2.0f), "1.5,-2"},
+        {"KilnEngine.Events.KilnAction_string_float", "function(n, v) seen = n .. '=' .. v end",
+         Invoke<KilnEngine::Events::KilnAction<std::string, float>>(std::string("Fire1"), 1.0f), "Fire1=1"},
         {"KilnEngine.Events.KilnAction_float_float_KilnEngine_SceneObject",
          "function(x, y, o) seen = x .. ',' .. y .. ',' .. tostring(o) end",
          Invoke<KilnEngine::Events::KilnAction<float, float, KilnEngine::Ref<KilnEngine::SceneObject>>>(

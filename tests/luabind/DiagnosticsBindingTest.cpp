@@ -114,4 +114,18 @@ TEST_F(DiagnosticsBindingTest, TheToolsAreCallableAndDoNothing) {
     EXPECT_EQ(Result("return tostring(BattleProfiler.Init)"), "nil");
 }
 
+TEST_F(DiagnosticsBindingTest, AScriptListensToTheEditorInputEvents) {
+    Ref<EditorInputListener> listener = SceneObject::Create("Editor")->AddComponent<EditorInputListener>();
+    SetGlobal("listener", listener);
+    ASSERT_EQ(Run("heard = '' "
+                  "listener.OnAxis:AddListener(KilnEngine.Events.KilnAction_string_float(function(name, value) "
+                  "heard = name .. '=' .. value end)) "
+                  "listener:AddAxisListener('Horizontal')"),
+              "");
+    EXPECT_EQ(listener->OnAxis()->listenerCount(), 1u);
+    EXPECT_EQ(Result("return heard"), "") << "nothing raises the events";
+    listener->OnAxis()->Invoke("Horizontal", 0.5f);
+    EXPECT_EQ(Result("return heard"), "Horizontal=0.5");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "kiln/engine/MonoBehaviour.h"
 #include "kiln/engine/events/KilnEvent.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,16 @@ public:
     static constexpr const char* TypeName = "EditorInputListener";
 
     // Listeners receive a name and a value.
-    class InputEvent : public Events::KilnEvent<std::string, float> {};
+    using InputEvent = Events::KilnEvent<std::string, float>;
 
-    InputEvent& OnAxis() noexcept { return m_OnAxis; }
-    InputEvent& OnGetButton() noexcept { return m_OnGetButton; }
-    InputEvent& OnGetButtonDown() noexcept { return m_OnGetButtonDown; }
-    InputEvent& OnGetButtonUp() noexcept { return m_OnGetButtonUp; }
+    EditorInputListener();
+    // A copy gets events of its own.
+    EditorInputListener(const EditorInputListener& other);
+
+    const std::shared_ptr<InputEvent>& OnAxis() const noexcept { return m_OnAxis; }
+    const std::shared_ptr<InputEvent>& OnGetButton() const noexcept { return m_OnGetButton; }
+    const std::shared_ptr<InputEvent>& OnGetButtonDown() const noexcept { return m_OnGetButtonDown; }
+    const std::shared_ptr<InputEvent>& OnGetButtonUp() const noexcept { return m_OnGetButtonUp; }
 
     void AddAxisListener(const std::string& axisName);
     void AddGetButtonListener(const std::string& btnName);
@@ -30,10 +35,10 @@ public:
     std::vector<std::string> buttonListener;
 
 private:
-    InputEvent m_OnAxis;
-    InputEvent m_OnGetButton;
-    InputEvent m_OnGetButtonDown;
-    InputEvent m_OnGetButtonUp;
+    std::shared_ptr<InputEvent> m_OnAxis;
+    std::shared_ptr<InputEvent> m_OnGetButton;
+    std::shared_ptr<InputEvent> m_OnGetButtonDown;
+    std::shared_ptr<InputEvent> m_OnGetButtonUp;
 };
 
 } // namespace KilnEngine
