@@ -17,6 +17,7 @@
 #include "startup/assets/AssetsServices.h"
 #include "startup/launch/DownloadAlertAdapter.h"
 #include "startup/launch/seams/AssetsManagerPreparation.h"
+#include "ui/diagnostics/DiagnosticsServices.h"
 #include "kiln/base/Exceptions.h"
 #include "kiln/base/Clock.h"
 #include "kiln/base/Json.h"
@@ -209,6 +210,8 @@ int RunClient(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (!options.trustCaFile.empty())
         KilnEngine::Networking::WebRequest::AddTrustedCaFile(fs::absolute(options.trustCaFile).string());
     Assets::AssetsServices::Install();
+    // The debug log panel and overlay behind the configuration's, launcher's and Lua host's seams.
+    KilnEngine::DiagnosticsServices::Install();
     LuaFramework::LuaBindServices::Install();
     // The platform SDK's native side on this machine: the simulated one,
     // without services; the facades reach it through the bridge, built on

@@ -46,6 +46,7 @@ void RegisterDelegateTypes() {
         DelegateFactory::Register<KilnAction<Ref<SceneObject>>>("KilnEngine.Events.KilnAction_KilnEngine_SceneObject");
         DelegateFactory::Register<KilnAction<float, float, std::shared_ptr<KilnEngine::EventSystems::PointerEventData>>>(
             "KilnEngine.Events.KilnAction_float_float_KilnEngine_EventSystems_PointerEventData");
+        DelegateFactory::Register<KilnAction<std::string, float>>("KilnEngine.Events.KilnAction_string_float");
         DelegateFactory::Register<KilnAction<Ref<UC::Collisionable::LayerCollisionable>>>(
             "KilnEngine.Events.KilnAction_UC_Collisionable_LayerCollisionable");
         DelegateFactory::Register<KilnAction<Ref<UC::Collisionable::LayerTriggerable>>>(

@@ -64,6 +64,7 @@ const std::vector<LuaModuleBinding>& LuaBinder::Modules() {
         {"Battle", &Bindings::BindFollowers},
         {"UC", &Bindings::BindUCScroll},
         {"Sdk", &Bindings::BindSdkMiniGame},
+        {"", &Bindings::BindDiagnostics},
     };
     return s_Modules;
 }

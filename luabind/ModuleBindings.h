@@ -114,5 +114,8 @@ void BindNodeBindings(LuaInterface::LuaState& state);
 void BindFollowers(LuaInterface::LuaState& state);
 // Sdk.Wechat and Sdk.DouYin: the mini-game host facades (MiniGameBinding.cpp).
 void BindSdkMiniGame(LuaInterface::LuaState& state);
+// The global module's development tools and the KilnEngine debug panel and
+// overlay as preload entries (DiagnosticsBinding.cpp).
+void BindDiagnostics(LuaInterface::LuaState& state);
 
 } // namespace LuaFramework::Bindings

@@ -16,6 +16,7 @@
 // each listener its own copy of it.
 
 #include "luabind/BindingSupport.h"
+#include "luabind/EventClassBinding.h"
 #include "luabind/LuaDelegateConstructor.h"
 #include "luabind/ModuleBindings.h"
 
@@ -68,48 +69,6 @@ namespace {
 using LuaInterface::LuaOut;
 using LuaInterface::LuaReturn;
 constexpr const char* kRoot = LuaInterface::LuaState::kRootClassName;
-
-// An event class. The members check the object as the registered class
-// itself, so the event classes nested in the relays are met as such.
-template <class E>
-int AddListenerBody(lua_State* L) {
-    if (lua_gettop(L) != 2) LuaInterface::ThrowNoOverload(lua_gettop(L) - 1);
-    detail::Self<E>(L).AddListener(detail::Reader<typename E::Listener>::Read(L, 2));
-    return 0;
-}
-template <class E>
-int RemoveListenerBody(lua_State* L) {
-    if (lua_gettop(L) != 2) LuaInterface::ThrowNoOverload(lua_gettop(L) - 1);
-    detail::Self<E>(L).RemoveListener(detail::Reader<typename E::Listener>::Read(L, 2));
-    return 0;
-}
-template <class E>
-int RemoveAllListenersBody(lua_State* L) {
-    if (lua_gettop(L) != 1) LuaInterface::ThrowNoOverload(lua_gettop(L) - 1);
-    detail::Self<E>(L).RemoveAllListeners();
-    return 0;
-}
-template <class E, class... A, size_t... I>
-void InvokeWith(lua_State* L, std::index_sequence<I...>) {
-    detail::Self<E>(L).Invoke(detail::Reader<A>::Read(L, static_cast<int>(I) + 2)...);
-}
-template <class E, class... A>
-int InvokeBody(lua_State* L) {
-    if (lua_gettop(L) != static_cast<int>(sizeof...(A)) + 1) LuaInterface::ThrowNoOverload(lua_gettop(L) - 1);
-    InvokeWith<E, A...>(L, std::index_sequence_for<A...>{});
-    return 0;
-}
-
-template <class E, class... A>
-void EventClass(LuaInterface::LuaState& state, const char* name) {
-    state.BeginClass<E>(name, kRoot);
-    Constructor<E>(state);
-    Custom<"AddListener", &AddListenerBody<E>>(state);
-    Custom<"RemoveListener", &RemoveListenerBody<E>>(state);
-    Custom<"RemoveAllListeners", &RemoveAllListenersBody<E>>(state);
-    Custom<"Invoke", &InvokeBody<E, A...>>(state);
-    state.EndClass();
-}
 
 using PlainEvent = KilnEngine::Events::KilnEvent<>;
 using PointEvent = UC::Dragable::PointEvent;

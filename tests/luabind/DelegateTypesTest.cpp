@@ -172,6 +172,8 @@ std::vector<DelegateCase> Cases() {
          Invoke<KilnEngine::Events::KilnAction<float, float, std::shared_ptr<KilnEngine::EventSystems::PointerEventData>>>(
              2.0f, 4.0f, ClickRecord(2)),
          "2,4,2"},
+        {"KilnEngine.Events.KilnAction_string_float", "function(n, v) seen = n .. '=' .. v end",
+         Invoke<KilnEngine::Events::KilnAction<std::string, float>>(std::string("Fire1"), 1.0f), "Fire1=1"},
         {"KilnEngine.Events.KilnAction_float_float_KilnEngine_SceneObject",
          "function(x, y, o) seen = x .. ',' .. y .. ',' .. tostring(o) end",
          Invoke<KilnEngine::Events::KilnAction<float, float, KilnEngine::Ref<KilnEngine::SceneObject>>>(
