@@ -190,6 +190,24 @@ TEST_F(ScrollViewTest, ScriptedScrollsKeepOneObjectPerItemInViewAndNoneOutside) 
     EXPECT_LE(mostObjects, static_cast<int>(mostInView) + 10) << "the ones in view, and what the pool keeps";
 }
 
+TEST_F(ScrollViewTest, AFullPassFindsObjectsLeftAnywhereAndItemsOfAnySize) {
+    count = 40;
+    Ref<DrivenView> list = Add();
+    list->UpdateData(true);
+    list->MoveContent({0, 3000});
+    list->MoveContent({0, 0});
+    list->set_verticalNormalizedPosition(0.5f);
+    EXPECT_EQ(Shown(*list), InView(*list));
+    EXPECT_FALSE(Shown(*list).empty());
+    list->UpdateData(true);
+    EXPECT_EQ(Shown(*list), InView(*list));
+
+    // Sizes below 0 lay items out backwards: every one is looked at.
+    size = [](int i) { return Vector2(400, i % 7 == 3 ? -900.0f : 150.0f); };
+    list->UpdateData(true);
+    EXPECT_EQ(Shown(*list), InView(*list));
+}
+
 TEST_F(ScrollViewTest, CallsWithinAFrameBecomeOneUpdateInTheNext) {
     count = 5;
     Ref<DrivenView> list = Add();

@@ -144,24 +144,31 @@ int32_t ScrollView::CallCount(const ItemCountFunc& func, int32_t onError) {
 // An unknown count (the function raised) keeps the current one.
 int32_t ScrollView::CountItems() { return CallCount(itemCountFunc, m_dataCount); }
 
+void ScrollView::MarkDirty(int32_t index) {
+    managedItems[static_cast<size_t>(index)].rectDirty = true;
+    m_FirstDirty = std::min(m_FirstDirty, index);
+}
+
 void ScrollView::InternalUpdateData() {
     const int32_t n = CountItems();
     if (!initialized) Initialize();
     const bool relayout = (willUpdateData & kRelayout) != 0;
     const auto old = static_cast<int32_t>(managedItems.size());
     if (n >= old) {
-        if (relayout)
+        if (relayout && old > 0) {
             for (ScrollItemWithRect& entry : managedItems) entry.rectDirty = true;
+            m_FirstDirty = 0;
+        }
         managedItems.resize(static_cast<size_t>(n));
+        if (n > old) m_FirstDirty = std::min(m_FirstDirty, old);
     } else {
         for (int32_t i = 0; i < old; ++i) {
             if (i < n) {
-                if (relayout || i == n - 1) managedItems[static_cast<size_t>(i)].rectDirty = true;
+                if (relayout || i == n - 1) MarkDirty(i);
                 continue;
             }
-            managedItems[static_cast<size_t>(i)].rectDirty = true;
-            managedItems[static_cast<size_t>(i)].itemMissing = false;
-            if (managedItems[static_cast<size_t>(i)].item) HideItem(i);
+            MarkDirty(i);
+            Vacate(i);
         }
     }
     m_dataCount = n;
@@ -181,29 +188,59 @@ Vector2 ScrollView::ItemSize(int32_t index) {
     }
 }
 
-void ScrollView::Advance(Vector2& cursor, const Vector2& size) const {
-    switch (m_layoutType) {
-    case ItemLayoutType::Vertical:
+namespace {
+
+// The cursor past an item of `size` in layout L, in a view of `view`.
+template <ScrollView::ItemLayoutType L>
+Vector2 Advanced(Vector2 cursor, const Vector2& size, const Rect& view) {
+    using Layout = ScrollView::ItemLayoutType;
+    if constexpr (L == Layout::Vertical) {
         cursor.y -= size.y;
-        break;
-    case ItemLayoutType::Horizontal:
+    } else if constexpr (L == Layout::Horizontal) {
         cursor.x += size.x;
-        break;
-    case ItemLayoutType::VerticalThenHorizontal:
+    } else if constexpr (L == Layout::VerticalThenHorizontal) {
         cursor.y -= size.y;
-        if (cursor.y <= -refRect.height) {
+        if (cursor.y <= -view.height) {
             cursor.y = 0.0f;
             cursor.x += size.x;
         }
-        break;
-    case ItemLayoutType::HorizontalThenVertical:
+    } else {
         cursor.x += size.x;
-        if (cursor.x >= refRect.width) {
+        if (cursor.x >= view.width) {
             cursor.x = 0.0f;
             cursor.y -= size.y;
         }
-        break;
     }
+    return cursor;
+}
+
+} // namespace
+
+template <ScrollView::ItemLayoutType L>
+void ScrollView::LayOutRun(int32_t k, int32_t index) {
+    // Sizes are asked for a batch at a time, then the batch's rectangles
+    // written: the size function runs while only the small batch is being
+    // written, not the long list.
+    constexpr int32_t kBatch = 64;
+    std::array<Vector2, kBatch> sizes;
+    const Rect from = managedItems[static_cast<size_t>(k)].rect;
+    Vector2 last = from.size();
+    Vector2 cursor = Advanced<L>(Vector2(from.x, from.y + from.height), last, refRect);
+    for (int32_t start = k + 1; start <= index; start += kBatch) {
+        const int32_t end = std::min(index, start + kBatch - 1);
+        for (int32_t j = start; j <= end; ++j) sizes[static_cast<size_t>(j - start)] = ItemSize(j);
+        for (int32_t j = start; j <= end; ++j) {
+            last = sizes[static_cast<size_t>(j - start)];
+            // By index: a caller's function may have grown the list meanwhile.
+            ScrollItemWithRect& entry = managedItems[static_cast<size_t>(j)];
+            entry.rect = Rect(cursor.x, cursor.y - last.y, last.x, last.y);
+            entry.rectDirty = false;
+            if (last.x < 0.0f || last.y < 0.0f) m_NegativeSize = true;
+            cursor = Advanced<L>(cursor, last, refRect);
+        }
+    }
+    m_Cursor = cursor;
+    m_LastSize = last;
 }
 
 void ScrollView::EnsureItemRect(int32_t index) {
@@ -214,22 +251,27 @@ void ScrollView::EnsureItemRect(int32_t index) {
         const Vector2 size = ItemSize(0);
         first.rect = Rect(0.0f, -size.y, size.x, size.y);
         first.rectDirty = false;
+        // Laid out from the start again: only what comes is known.
+        m_NegativeSize = size.x < 0.0f || size.y < 0.0f;
     }
-    int32_t k = index;
+    // Every entry below m_FirstDirty is clean: the walk down starts there.
+    int32_t k = std::min(index, m_FirstDirty);
     while (k > 0 && managedItems[static_cast<size_t>(k)].rectDirty) --k;
-    const Rect from = managedItems[static_cast<size_t>(k)].rect;
-    Vector2 cursor(from.x, from.y + from.height);
-    Vector2 last = from.size();
-    Advance(cursor, last);
-    for (int32_t j = k + 1; j <= index; ++j) {
-        last = ItemSize(j);
-        ScrollItemWithRect& entry = managedItems[static_cast<size_t>(j)];
-        entry.rect = Rect(cursor.x, cursor.y - last.y, last.x, last.y);
-        entry.rectDirty = false;
-        Advance(cursor, last);
+    switch (m_layoutType) {
+    case ItemLayoutType::Vertical:
+        LayOutRun<ItemLayoutType::Vertical>(k, index);
+        break;
+    case ItemLayoutType::Horizontal:
+        LayOutRun<ItemLayoutType::Horizontal>(k, index);
+        break;
+    case ItemLayoutType::VerticalThenHorizontal:
+        LayOutRun<ItemLayoutType::VerticalThenHorizontal>(k, index);
+        break;
+    case ItemLayoutType::HorizontalThenVertical:
+        LayOutRun<ItemLayoutType::HorizontalThenVertical>(k, index);
+        break;
     }
-    m_Cursor = cursor;
-    m_LastSize = last;
+    m_FirstDirty = std::max(m_FirstDirty, index + 1);
     m_ContentSizeDirty = true;
     // A full pass sets the size once at its end.
     if (m_PassDepth == 0) ApplyContentSize();
@@ -272,26 +314,38 @@ void ScrollView::BeginPass() {
 
 bool ScrollView::ShouldItemSeenAtIndex(int32_t index) {
     if (index < 0 || index >= m_dataCount) return false;
-    EnsureItemRect(index);
+    if (index >= m_FirstDirty) EnsureItemRect(index);
     return Overlaps(managedItems[static_cast<size_t>(index)].rect, m_View);
 }
 
 void ScrollView::ResetCriticalItems() {
     BeginPass();
     ++m_PassDepth;
+    // Every item is laid out by this pass: in one run from the first dirty
+    // entry, before the items in view are filled.
+    if (m_FirstDirty < m_dataCount) EnsureItemRect(m_dataCount - 1);
     int32_t first = -1;
     int32_t last = -1;
-    for (int32_t i = 0; i < m_dataCount; ++i) {
-        if (ShouldItemSeenAtIndex(i)) {
+    // The list never shrinks, so n stays in range whatever the fills do.
+    const int32_t n = m_dataCount;
+    const Rect view = m_View;
+    int32_t occupiedSoFar = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (i >= m_FirstDirty) EnsureItemRect(i);
+        if (Overlaps(managedItems[static_cast<size_t>(i)].rect, view)) {
             const ItemRef item = managedItems[static_cast<size_t>(i)].item;
             if (item) FillItem(i, item);
             else ShowItem(i);
+            occupiedSoFar += Occupied(managedItems[static_cast<size_t>(i)]) ? 1 : 0;
             if (first < 0) first = i;
             last = i;
-        } else {
-            managedItems[static_cast<size_t>(i)].itemMissing = false;
-            if (managedItems[static_cast<size_t>(i)].item) HideItem(i);
+            continue;
         }
+        // Past the view's far edge nothing later is in view (the layouts
+        // only move on): done once no later entry holds an object.
+        if (occupiedSoFar == m_Occupied && !m_NegativeSize && PastView(managedItems[static_cast<size_t>(i)].rect, view))
+            break;
+        if (Occupied(managedItems[static_cast<size_t>(i)])) Vacate(i);
     }
     --m_PassDepth;
     if (m_PassDepth == 0) ApplyContentSize();
@@ -314,8 +368,7 @@ bool ScrollView::HideCheck(int32_t type) {
     const ScrollItemWithRect& entry = managedItems[static_cast<size_t>(index)];
     if (!entry.item && !entry.itemMissing) return false;
     if (ShouldItemSeenAtIndex(index)) return false;
-    managedItems[static_cast<size_t>(index)].itemMissing = false;
-    if (managedItems[static_cast<size_t>(index)].item) HideItem(index);
+    Vacate(index);
     const int32_t top = std::max(m_dataCount - 1, 0);
     auto& c = criticalItemIndex;
     if (type == CriticalItemType::UpToHide) {
@@ -352,15 +405,31 @@ bool ScrollView::ShowCheck(int32_t type) {
 
 // --- objects ---
 
+bool ScrollView::Occupied(const ScrollItemWithRect& entry) noexcept {
+    // By handle: an object destroyed by someone else still counts until the
+    // entry lets it go.
+    return entry.item.Handle() != nullptr || entry.itemMissing;
+}
+
+bool ScrollView::PastView(const Rect& rect, const Rect& view) const noexcept {
+    return scrollsVertically() ? rect.yMax() <= view.yMin() : rect.xMin() >= view.xMax();
+}
+
 void ScrollView::ShowItem(int32_t index) {
     const ItemRef item = NewItem(index);
     ScrollItemWithRect& entry = managedItems[static_cast<size_t>(index)];
+    const bool was = Occupied(entry);
     entry.item = item;
     entry.itemMissing = !item;
+    if (!was) ++m_Occupied;
 }
 
-void ScrollView::HideItem(int32_t index) {
-    const ItemRef item = std::exchange(managedItems[static_cast<size_t>(index)].item, ItemRef());
+void ScrollView::Vacate(int32_t index) {
+    ScrollItemWithRect& entry = managedItems[static_cast<size_t>(index)];
+    if (!Occupied(entry)) return;
+    --m_Occupied;
+    entry.itemMissing = false;
+    const ItemRef item = std::exchange(entry.item, ItemRef());
     GiveBack(item);
 }
 
@@ -408,6 +477,8 @@ void ScrollView::PlaceItem(int32_t index, const ItemRef& item) {
 }
 
 void ScrollView::GiveBack(const ItemRef& item) {
+    // A destroyed object goes nowhere.
+    if (!item) return;
     if (itemRecycleFunc) {
         try {
             itemRecycleFunc(item);
@@ -416,7 +487,7 @@ void ScrollView::GiveBack(const ItemRef& item) {
         }
         return;
     }
-    if (!itemPool || !item) return;
+    if (!itemPool) return;
     // The full pool lets the object go: it must not stay under "POOL".
     if (!itemPool->Recycle(item)) Object::Destroy(item->gameObject());
 }

@@ -171,9 +171,12 @@ private:
     KilnEngine::Routine DelayedUpdate();
     void Initialize();
     void InternalUpdateData();
+    void MarkDirty(int32_t index);
     int32_t CountItems();
     KilnEngine::Vector2 ItemSize(int32_t index);
-    void Advance(KilnEngine::Vector2& cursor, const KilnEngine::Vector2& size) const;
+    // Lays out k + 1 .. index from the clean entry k.
+    template <ItemLayoutType L>
+    void LayOutRun(int32_t k, int32_t index);
     void ApplyContentSize();
     void BeginPass();
     bool ShouldItemSeenAtIndex(int32_t index);
@@ -181,8 +184,11 @@ private:
     void UpdateCriticalItems();
     bool HideCheck(int32_t type);
     bool ShowCheck(int32_t type);
+    static bool Occupied(const ScrollItemWithRect& entry) noexcept;
+    bool PastView(const KilnEngine::Rect& rect, const KilnEngine::Rect& view) const noexcept;
     void ShowItem(int32_t index);
-    void HideItem(int32_t index);
+    // Gives the entry's object back; it holds none afterwards.
+    void Vacate(int32_t index);
     ItemRef NewItem(int32_t index);
     void FillItem(int32_t index, const ItemRef& item);
     void RefreshItem(int32_t index, const ItemRef& item);
@@ -204,6 +210,12 @@ private:
     KilnEngine::Vector2 m_Cursor;
     KilnEngine::Vector2 m_LastSize;
     bool m_ContentSizeDirty = false;
+    // No entry below it is dirty (new entries are dirty from the start).
+    int32_t m_FirstDirty = 0;
+    // Entries holding an object (or missing one while in view).
+    int32_t m_Occupied = 0;
+    // A size below 0 was laid out: items no longer move on monotonically.
+    bool m_NegativeSize = false;
     int32_t m_PassDepth = 0;
     // The view in the content's space at the current content position.
     KilnEngine::Rect m_View;
