@@ -190,12 +190,16 @@ TEST_F(ScrollViewTest, ScriptedScrollsKeepOneObjectPerItemInViewAndNoneOutside) 
     EXPECT_LE(mostObjects, static_cast<int>(mostInView) + 10) << "the ones in view, and what the pool keeps";
 }
 
-TEST_F(ScrollViewTest, AFullPassFindsObjectsLeftAnywhereAndItemsOfAnySize) {
+TEST_F(ScrollViewTest, AJumpPastTheViewAndItemsOfAnySizeAreFoundByTheFullPass) {
     count = 40;
     Ref<DrivenView> list = Add();
     list->UpdateData(true);
     list->MoveContent({0, 3000});
+    EXPECT_EQ(Shown(*list), Range(20, 23)) << "no item next to the ones that left is in view";
+    list->MoveContent({0, 2900});
+    EXPECT_EQ(Shown(*list), Range(19, 23));
     list->MoveContent({0, 0});
+    EXPECT_EQ(Shown(*list), Range(0, 3));
     list->set_verticalNormalizedPosition(0.5f);
     EXPECT_EQ(Shown(*list), InView(*list));
     EXPECT_FALSE(Shown(*list).empty());

@@ -360,6 +360,9 @@ void ScrollView::UpdateCriticalItems() {
     while (HideCheck(CriticalItemType::UpToHide) || HideCheck(CriticalItemType::DownToHide) ||
            ShowCheck(CriticalItemType::UpToShow) || ShowCheck(CriticalItemType::DownToShow)) {
     }
+    // The content moved more than the view in one step: nothing next to the
+    // items that left is in view. The full pass finds the ones that are.
+    if (m_Occupied == 0 && m_dataCount > 0) ResetCriticalItems();
 }
 
 bool ScrollView::HideCheck(int32_t type) {
