@@ -4,6 +4,8 @@
 
 #include "kiln/engine/ui/UITestSupport.h"
 
+#include "kiln/engine/Input.h"
+#include "kiln/engine/PlayerLoop.h"
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/assets/ComponentSerialization.h"
 #include "kiln/engine/ui/RectTransform.h"
@@ -504,6 +506,39 @@ TEST_F(ScrollViewExTest, ScrollingToTheWindowsEndMovesItByHalfAPageUnderTheFinge
     EXPECT_EQ(ShownData(*list), Range(44, 50));
     EXPECT_NEAR(list->velocity().y, 1000.0f * std::pow(0.135f, 0.1f) / 50.0f, 0.05f);
     EXPECT_EQ(filled.back() >= 25, true) << "the update function got data indexes";
+}
+
+TEST_F(ScrollViewExTest, AHeldPointerMovesTheWindowOnceUntilReleasedAndTheStartGoesBack) {
+    // The host publishes presses at each frame's start.
+    const auto hook = PlayerLoop::AddEarlyUpdateHook([] { Input::BeginFrame(); });
+    Ref<DrivenViewEx> list = AddEx();
+    list->UpdateData(true);
+    frames.Step();
+    // Pressed in a frame in which the list does not move: the press lets the
+    // next move at an edge change the window.
+    Input::PressMouse(0);
+    frames.Step();
+    // Each time at another speed, so each frame ends somewhere new.
+    auto toWindowEnd = [&](float speed) {
+        list->set_verticalNormalizedPosition(0);
+        list->set_velocity({0, speed});
+        frames.Step();
+    };
+    toWindowEnd(1000);
+    EXPECT_EQ(list->windowStart(), 25);
+    toWindowEnd(900);
+    EXPECT_EQ(list->windowStart(), 25) << "held since before the last move";
+    Input::ReleaseMouse(0);
+    toWindowEnd(800);
+    EXPECT_EQ(list->windowStart(), 50) << "the release lets the window move again";
+
+    list->set_verticalNormalizedPosition(1);
+    list->set_velocity({0, -1000});
+    frames.Step();
+    EXPECT_EQ(list->windowStart(), 25) << "back by half a page at the window's start";
+    const std::vector<int> shown = ShownData(*list);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 50), shown.end()) << "the window's first item stays in view";
+    PlayerLoop::RemoveHook(hook);
 }
 
 TEST_F(ScrollViewExTest, ScrollToCentresTheWindowOnTheItem) {
