@@ -11,6 +11,7 @@
 #include "ui/scrollrectdrag/UIScrollRectDrag.h"
 #include "ui/scrollview/ScrollTabRedPointNotify.h"
 #include "ui/scrollview/ScrollView.h"
+#include "ui/scrollview/ScrollViewEx.h"
 
 #include "kiln/engine/FrameDriver.h"
 #include "kiln/engine/Input.h"
@@ -181,6 +182,25 @@ TEST_F(UCScrollBindingTest, AScriptDrivesAVariableSizeListThroughItsFunctions) {
     Object::DestroyImmediate(list);
     state->Collect();
     EXPECT_EQ(state->LiveReferenceCount(), before) << "the functions are let go of";
+}
+
+TEST_F(UCScrollBindingTest, AScriptSeesThePagedWindowsDataIndexes) {
+    Ref<SceneObject> view = Rect("Window", {375, 667}, {400, 600});
+    Ref<RectTransform> content = Rect("Content", {375, 667}, {400, 600}, view)->GetComponent<RectTransform>();
+    content->set_anchorMin({0, 1});
+    content->set_anchorMax({0, 1});
+    Ref<UC::ScrollRect_::ScrollViewEx> window = view->AddComponent<UC::ScrollRect_::ScrollViewEx>();
+    window->set_content(content);
+    SetGlobal("svx", window);
+    SetGlobal("tmpl", Rect("Item", {0, 0}, {10, 10})->GetComponent<RectTransform>());
+    ASSERT_EQ(Run("asked = {} svx.itemTemplate = tmpl svx.poolSize = 2 "
+                  "svx:SetItemCountFunc(function() return 500 end) "
+                  "svx:SetItemSizeFunc(function(i) asked[#asked + 1] = i return Vector2.New(400, 100) end) "
+                  "svx:ScrollTo(300)"),
+              "");
+    EXPECT_EQ(Result("return svx.pageSize .. ' ' .. asked[1] .. ' ' .. #asked"), "50 275 50")
+        << "a window of 50 from 300 - 25";
+    Object::DestroyImmediate(window);
 }
 
 } // namespace
