@@ -35,6 +35,8 @@
 #include "kiln/engine/Transform.h"
 #include "kiln/engine/Ref.h"
 #include "kiln/engine/SceneObject.h"
+#include "kiln/engine/math/Vector2.h"
+#include "kiln/engine/ui/RectTransform.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -68,6 +70,14 @@ void ForEachSystemDelegateType(Visit&& visit) {
     visit.template operator()<System::Func<bool>>("Func_bool");
     visit.template operator()<System::Action<KilnEngine::Ref<KilnEngine::SceneObject>, int32_t>>(
         "Action_KilnEngine_SceneObject_int");
+    // The variable-size list's functions: fill item i, size of i, count,
+    // object for i, object back.
+    using ItemRect = KilnEngine::Ref<KilnEngine::RectTransform>;
+    visit.template operator()<System::Action<int32_t, ItemRect>>("Action_int_KilnEngine_RectTransform");
+    visit.template operator()<System::Func<KilnEngine::Vector2, int32_t>>("Func_int_KilnEngine_Vector2");
+    visit.template operator()<System::Func<int32_t>>("Func_int");
+    visit.template operator()<System::Func<ItemRect, int32_t>>("Func_int_KilnEngine_RectTransform");
+    visit.template operator()<System::Action<ItemRect>>("Action_KilnEngine_RectTransform");
 
     // The SDK facades' callbacks. Texts are nil when the platform gave none.
     using Text = std::optional<std::string>;

@@ -1,6 +1,8 @@
 // The scroll components as scripts see them: UC.ScrollTabRedPointNotify
 // (AddTabRedPoint, UpdateRedTips, leftOrTopRedTips, rightOrBottomRedTips)
-// at start; the preload entries UC.ScrollRectDrag.UIScrollRectDrag
+// and the variable-size lists UC.ScrollRect_.ScrollView (its caller
+// functions, updates, ScrollTo, template values, flagScrollDirection) and
+// UC.ScrollRect_.ScrollViewEx (pageSize) at start; the preload entries UC.ScrollRectDrag.UIScrollRectDrag
 // (InitScrollRect, SetScrollRectByGridNum, SetMultiTouchEnabled) and
 // UC.ScrollRectDrag.FlipPageCircularScrollView (CalculaScrollRectListNum,
 // ScrollPageByIndex, NeedDragDistance, onFlipPageCallBack). The strip's
@@ -13,6 +15,8 @@
 #include "ui/scrollrectdrag/FlipPageCircularScrollView.h"
 #include "ui/scrollrectdrag/UIScrollRectDrag.h"
 #include "ui/scrollview/ScrollTabRedPointNotify.h"
+#include "ui/scrollview/ScrollView.h"
+#include "ui/scrollview/ScrollViewEx.h"
 
 #include "kiln/engine/MonoBehaviour.h"
 #include "kiln/engine/SceneObject.h"
@@ -57,6 +61,35 @@ void PagesMembers(LuaInterface::LuaState& state) {
     state.EndClass();
 }
 
+// Inside the module UC. ScrollView comes first: it is ScrollViewEx's base.
+void BindScrollViews(LuaInterface::LuaState& state) {
+    using UC::ScrollRect_::ScrollView;
+    using UC::ScrollRect_::ScrollViewEx;
+    state.BeginModule("ScrollRect_");
+    state.BeginClass<ScrollView, KilnEngine::UI::ScrollRect>("ScrollView");
+    Method<"SetUpdateFunc", &ScrollView::SetUpdateFunc>(state);
+    Method<"SetItemSizeFunc", &ScrollView::SetItemSizeFunc>(state);
+    Method<"SetItemCountFunc", &ScrollView::SetItemCountFunc>(state);
+    Method<"SetItemGetAndRecycleFunc", &ScrollView::SetItemGetAndRecycleFunc>(state);
+    Method<"UpdateData", &ScrollView::UpdateData>(state);
+    Method<"UpdateDataIncrementally", &ScrollView::UpdateDataIncrementally>(state);
+    Method<"ScrollTo", &ScrollView::ScrollTo>(state);
+    Field<"defaultItemSize", &ScrollView::defaultItemSize>(state);
+    Field<"itemTemplate", &ScrollView::itemTemplate>(state);
+    Field<"poolSize", &ScrollView::poolSize>(state);
+    Field<"updateFunc", &ScrollView::updateFunc>(state);
+    Field<"itemSizeFunc", &ScrollView::itemSizeFunc>(state);
+    Field<"itemCountFunc", &ScrollView::itemCountFunc>(state);
+    Field<"itemGetFunc", &ScrollView::itemGetFunc>(state);
+    Field<"itemRecycleFunc", &ScrollView::itemRecycleFunc>(state);
+    state.RegConstant("flagScrollDirection", ScrollView::flagScrollDirection);
+    state.EndClass();
+    state.BeginClass<ScrollViewEx, ScrollView>("ScrollViewEx");
+    Property<"pageSize", &ScrollViewEx::pageSize>(state);
+    state.EndClass();
+    state.EndModule();
+}
+
 } // namespace
 
 void BindUCScroll(LuaInterface::LuaState& state) {
@@ -68,6 +101,7 @@ void BindUCScroll(LuaInterface::LuaState& state) {
     Field<"leftOrTopRedTips", &ScrollTabRedPointNotify::leftOrTopRedTips>(state);
     Field<"rightOrBottomRedTips", &ScrollTabRedPointNotify::rightOrBottomRedTips>(state);
     state.EndClass();
+    BindScrollViews(state);
     state.EndModule();
     state.AddPreLoad<UIScrollRectDrag>("UC.ScrollRectDrag.UIScrollRectDrag",
                                        LuaInterface::LuaGuard<&OpenScrollRectDrag<&StripMembers>>);

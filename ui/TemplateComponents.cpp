@@ -35,6 +35,8 @@
 #include "ui/button/CommonButtonSettingAsset.h"
 #include "ui/com/ColorSettings.h"
 #include "ui/scrollview/ScrollTabRedPointNotify.h"
+#include "ui/scrollview/ScrollView.h"
+#include "ui/scrollview/ScrollViewEx.h"
 
 #include "kiln/engine/assets/ComponentSerialization.h"
 
@@ -72,6 +74,8 @@ void RegisterTemplateComponents() {
     CreateSprite::RegisterSerialization();
     S::Register<Shortcut>(Shortcut::TypeName, S::Field("DESC", &Shortcut::DESC));
     ScrollTabRedPointNotify::RegisterSerialization();
+    ScrollRect_::ScrollView::RegisterSerialization();
+    ScrollRect_::ScrollViewEx::RegisterSerialization();
     // The settings assets components read.
     Com::ColorSettings::RegisterAssetType();
     Button_::RegisterCommonButtonSettingAsset();

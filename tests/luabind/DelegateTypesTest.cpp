@@ -18,6 +18,7 @@
 #include "kiln/engine/Object.h"
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/math/Vector2.h"
+#include "kiln/engine/ui/RectTransform.h"
 #include "ui/collisionable/LayerCollisionable.h"
 #include "ui/collisionable/LayerTriggerable.h"
 #include "ui/dropable/Drop.h"
@@ -125,6 +126,18 @@ std::vector<DelegateCase> Cases() {
              KilnEngine::Ref<KilnEngine::SceneObject>(), 3),
          "nil,3"},
         {"System.Func_bool", "function() seen = 'asked' return true end", InvokeFunc<System::Func<bool>>(), "asked"},
+        {"System.Action_int_KilnEngine_RectTransform", "function(i, o) seen = i .. ',' .. tostring(o) end",
+         Invoke<System::Action<int32_t, KilnEngine::Ref<KilnEngine::RectTransform>>>(
+             4, KilnEngine::Ref<KilnEngine::RectTransform>()),
+         "4,nil"},
+        {"System.Func_int_KilnEngine_Vector2", "function(i) seen = 'size ' .. i return Vector2.New(i, 2) end",
+         Invoke<System::Func<KilnEngine::Vector2, int32_t>>(7), "size 7"},
+        {"System.Func_int", "function() seen = 'count' return 3 end", Invoke<System::Func<int32_t>>(), "count"},
+        {"System.Func_int_KilnEngine_RectTransform", "function(i) seen = 'get ' .. i return nil end",
+         Invoke<System::Func<KilnEngine::Ref<KilnEngine::RectTransform>, int32_t>>(5), "get 5"},
+        {"System.Action_KilnEngine_RectTransform", "function(o) seen = 'back ' .. tostring(o) end",
+         Invoke<System::Action<KilnEngine::Ref<KilnEngine::RectTransform>>>(KilnEngine::Ref<KilnEngine::RectTransform>()),
+         "back nil"},
         {"Manager.NetworkManager.OnRecvDelegate",
          "function(s, chk, op, err, payload) seen = table.concat({s, chk, op, err, payload}, ' ') end",
          Invoke<Manager::OnRecvDelegate>(2, uint8_t{7}, 1001, 0, Networking::ByteBufferView{kPayload, 3}),

@@ -1,6 +1,7 @@
 // The scroll components through a real Lua state: the strip's refresh
 // function, the flip pages' callback and drag distance, the red-point
-// notice's markers and indicators, all set and called from a script.
+// notice's markers and indicators, the variable-size list's functions, all
+// set and called from a script.
 
 #include "BindingTestSupport.h"
 
@@ -9,6 +10,8 @@
 #include "ui/scrollrectdrag/FlipPageCircularScrollView.h"
 #include "ui/scrollrectdrag/UIScrollRectDrag.h"
 #include "ui/scrollview/ScrollTabRedPointNotify.h"
+#include "ui/scrollview/ScrollView.h"
+#include "ui/scrollview/ScrollViewEx.h"
 
 #include "kiln/engine/FrameDriver.h"
 #include "kiln/engine/Input.h"
@@ -17,6 +20,9 @@
 #include "kiln/engine/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace KilnEngine;
 
@@ -106,6 +112,95 @@ TEST_F(UCScrollBindingTest, AScriptAddsMarkersAndSetsTheIndicators) {
     EXPECT_FALSE(left->activeSelf());
     EXPECT_TRUE(right->activeSelf()) << "the marker is past the bar's end";
     EXPECT_EQ(Result("return tostring(notify.leftOrTopRedTips == left)"), "true");
+}
+
+
+TEST_F(UCScrollBindingTest, AScriptDrivesAVariableSizeListThroughItsFunctions) {
+    using UC::ScrollRect_::ScrollView;
+    Ref<SceneObject> view = Rect("List", {375, 667}, {400, 600});
+    Ref<RectTransform> content = Rect("Content", {375, 667}, {400, 600}, view)->GetComponent<RectTransform>();
+    content->set_anchorMin({0, 1});
+    content->set_anchorMax({0, 1});
+    content->set_pivot({0, 1});
+    content->set_anchoredPosition({0, 0});
+    Ref<ScrollView> list = view->AddComponent<ScrollView>();
+    list->set_content(content);
+    list->set_movementType(UI::ScrollRect::MovementType::Unrestricted);
+    SetGlobal("sv", list);
+    SetGlobal("tmpl", Rect("Item", {0, 0}, {10, 10})->GetComponent<RectTransform>());
+    ASSERT_EQ(Run("free = {}"), "");
+    for (int i = 0; i < 12; ++i) {
+        Ref<RectTransform> own = Rect("Own" + std::to_string(i), {0, 0}, {10, 10})->GetComponent<RectTransform>();
+        own->set_anchorMin({0, 1});
+        own->set_anchorMax({0, 1});
+        own->set_pivot({0, 0});
+        SetGlobal("own", own);
+        ASSERT_EQ(Run("free[#free + 1] = own"), "");
+    }
+    state->Collect();
+    const size_t before = state->LiveReferenceCount();
+    ASSERT_EQ(Run("count = 40 refreshed = {} made = 0 back = 0 "
+                  "sv.poolSize = 3 sv.defaultItemSize = Vector2.New(400, 50) sv.itemTemplate = tmpl "
+                  "sv:SetItemCountFunc(function() return count end) "
+                  "sv:SetItemSizeFunc(function(i) return Vector2.New(400, 100 + (i % 2) * 50) end) "
+                  "sv:SetUpdateFunc(function(i, item) refreshed[i] = (refreshed[i] or 0) + 1 end) "
+                  "sv:SetItemGetAndRecycleFunc(function(i) made = made + 1 return table.remove(free) end, "
+                  "                            function(item) back = back + 1 free[#free + 1] = item end) "
+                  "sv:UpdateData(true)"),
+              "");
+    EXPECT_EQ(Result("return sv.poolSize .. ' ' .. sv.defaultItemSize.y .. ' ' .. tostring(sv.itemTemplate == tmpl)"),
+              "3 50 true");
+    EXPECT_EQ(Result("return made .. ' ' .. back .. ' ' .. refreshed[4] .. ' ' .. tostring(refreshed[5])"), "5 0 1 nil")
+        << "items 0 .. 4 fill the 600 of the view";
+    EXPECT_EQ(content->sizeDelta(), Vector2(0, 5000));
+    EXPECT_EQ(Result("return UC.ScrollRect_.ScrollView.flagScrollDirection"), "1");
+
+    // Flung down the list: the scroll view's inertia moves the content.
+    list->set_velocity({0, 3000});
+    frames.Step(8);
+    const float at = content->anchoredPosition().y;
+    ASSERT_GT(at, 1000.0f);
+    std::vector<int> shown;
+    for (int i = 0; i < list->dataCount(); ++i)
+        if (list->items()[static_cast<size_t>(i)].item) shown.push_back(i);
+    ASSERT_FALSE(shown.empty());
+    for (int i = 0; i < list->dataCount(); ++i) {
+        const KilnEngine::Rect r = list->GetItemLocalRect(i);
+        const bool inView = r.yMax() > -600 - at && r.yMin() < -at;
+        EXPECT_EQ(static_cast<bool>(list->items()[static_cast<size_t>(i)].item), inView) << i;
+    }
+    EXPECT_EQ(Result("return made - back"), std::to_string(shown.size()));
+    EXPECT_EQ(Result("return refreshed[" + std::to_string(shown.back()) + "]"), "1")
+        << "an item coming into view is filled once";
+
+    ASSERT_EQ(Run("count = 0 sv:UpdateData(true)"), "");
+    EXPECT_EQ(Result("return tostring(made == back) .. ' ' .. #free"), "true 12");
+    content->set_anchoredPosition({0, 0});
+    ASSERT_EQ(Run("count = 3 sv:SetUpdateFunc(function(i) error('fill ' .. i) end)"), "");
+    EXPECT_NE(Run("sv:UpdateData(true)").find("fill 0"), std::string::npos) << "the first error";
+    EXPECT_EQ(Result("return made - back"), "3") << "the update finished";
+    Object::DestroyImmediate(list);
+    state->Collect();
+    EXPECT_EQ(state->LiveReferenceCount(), before) << "the functions are let go of";
+}
+
+TEST_F(UCScrollBindingTest, AScriptSeesThePagedWindowsDataIndexes) {
+    Ref<SceneObject> view = Rect("Window", {375, 667}, {400, 600});
+    Ref<RectTransform> content = Rect("Content", {375, 667}, {400, 600}, view)->GetComponent<RectTransform>();
+    content->set_anchorMin({0, 1});
+    content->set_anchorMax({0, 1});
+    Ref<UC::ScrollRect_::ScrollViewEx> window = view->AddComponent<UC::ScrollRect_::ScrollViewEx>();
+    window->set_content(content);
+    SetGlobal("svx", window);
+    SetGlobal("tmpl", Rect("Item", {0, 0}, {10, 10})->GetComponent<RectTransform>());
+    ASSERT_EQ(Run("asked = {} svx.itemTemplate = tmpl svx.poolSize = 2 "
+                  "svx:SetItemCountFunc(function() return 500 end) "
+                  "svx:SetItemSizeFunc(function(i) asked[#asked + 1] = i return Vector2.New(400, 100) end) "
+                  "svx:ScrollTo(300)"),
+              "");
+    EXPECT_EQ(Result("return svx.pageSize .. ' ' .. asked[1] .. ' ' .. #asked"), "50 275 50")
+        << "a window of 50 from 300 - 25";
+    Object::DestroyImmediate(window);
 }
 
 } // namespace
