@@ -116,6 +116,9 @@ void ForEachSystemDelegateType(Visit&& visit) {
     visit.template operator()<System::Action<float>>("Action_float");
     visit.template operator()<LuaFramework::EventTriggerListener::PointerAction>(
         "Action_KilnEngine_EventSystems_PointerEventData");
+    visit.template operator()<System::Action<std::shared_ptr<KilnEngine::EventSystems::PointerEventData>,
+                                             KilnEngine::Ref<KilnEngine::SceneObject>>>(
+        "Action_KilnEngine_EventSystems_PointerEventData_KilnEngine_SceneObject");
     visit.template operator()<System::Func<float>>("Func_float");
     visit.template operator()<System::Action<KilnEngine::Ref<GameKits::UICanvas>>>("Action_GameKits_UICanvas");
     visit.template operator()<System::Action<std::string, KilnEngine::Ref<KilnEngine::Transform>>>(

@@ -20,6 +20,7 @@
 
 #include "kiln/engine/MonoBehaviour.h"
 #include "kiln/engine/SceneObject.h"
+#include "kiln/engine/eventsystems/PointerEventData.h"
 #include "kiln/engine/ui/RectTransform.h"
 #include "kiln/engine/ui/ScrollRect.h"
 
@@ -48,6 +49,9 @@ void StripMembers(LuaInterface::LuaState& state) {
     Method<"InitScrollRect", &UIScrollRectDrag::InitScrollRect>(state);
     Method<"SetScrollRectByGridNum", &UIScrollRectDrag::SetScrollRectByGridNum>(state);
     Method<"SetMultiTouchEnabled", &UIScrollRectDrag::SetMultiTouchEnabled>(state);
+    Field<"onBeginDrag", &UIScrollRectDrag::onBeginDrag>(state);
+    Field<"onDrag", &UIScrollRectDrag::onDrag>(state);
+    Field<"onEndDrag", &UIScrollRectDrag::onEndDrag>(state);
     state.EndClass();
 }
 

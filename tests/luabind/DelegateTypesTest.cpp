@@ -289,6 +289,11 @@ std::vector<DelegateCase> Cases() {
              UserData("a@b"), 0, 0),
          "a@b,0"},
         {"System.Action_float", "function(f) seen = f * 2 end", Invoke<System::Action<float>>(1.25f), "2.5"},
+        {"System.Action_KilnEngine_EventSystems_PointerEventData_KilnEngine_SceneObject",
+         "function(e, o) seen = e.clickCount .. ',' .. tostring(o) end",
+         Invoke<System::Action<std::shared_ptr<KilnEngine::EventSystems::PointerEventData>, KilnEngine::Ref<KilnEngine::SceneObject>>>(
+             ClickRecord(3), KilnEngine::Ref<KilnEngine::SceneObject>()),
+         "3,nil"},
         {"System.Action_KilnEngine_EventSystems_PointerEventData", "function(e) seen = e.clickCount end",
          Invoke<LuaFramework::EventTriggerListener::PointerAction>(ClickRecord(2)), "2"},
         {"System.Func_float", "function() seen = 'asked' return 2.5 end", InvokeFunc<System::Func<float>>(), "asked"},

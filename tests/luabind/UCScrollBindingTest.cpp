@@ -9,6 +9,8 @@
 
 #include "ui/scrollrectdrag/FlipPageCircularScrollView.h"
 #include "ui/scrollrectdrag/UIScrollRectDrag.h"
+
+#include "kiln/engine/eventsystems/PointerEventData.h"
 #include "ui/scrollview/ScrollTabRedPointNotify.h"
 #include "ui/scrollview/ScrollView.h"
 #include "ui/scrollview/ScrollViewEx.h"
@@ -69,6 +71,29 @@ TEST_F(UCScrollBindingTest, AScriptFillsTheStripThroughItsRefreshFunction) {
     EXPECT_FALSE(Input::multiTouchEnabled());
     EXPECT_EQ(Result("return tostring(strip.horizontal) .. ' ' .. tostring(strip.vertical)"), "true false")
         << "the scroll view's own members";
+    Object::DestroyImmediate(strip);
+}
+
+TEST_F(UCScrollBindingTest, AScriptHearsTheStripsDragsUpwardsWithTheirRecord) {
+    ASSERT_EQ(Run("require 'UC.ScrollRectDrag.UIScrollRectDrag'"), "");
+    Ref<SceneObject> view = Rect("Strip", {375, 667}, {700, 200});
+    Ref<UC::ScrollRectDrag::UIScrollRectDrag> strip = view->AddComponent<UC::ScrollRectDrag::UIScrollRectDrag>();
+    strip->set_content(Rect("Content", {375, 667}, {700, 200}, view)->GetComponent<RectTransform>());
+    SetGlobal("strip", strip);
+    ASSERT_EQ(Run("log = {} "
+                  "strip.onBeginDrag = function(e) log[#log + 1] = 'lift ' .. e.delta.y; kept = e end "
+                  "strip.onDrag = function(e, target) log[#log + 1] = 'drag ' .. tostring(target) end "
+                  "strip.onEndDrag = function(e, target) log[#log + 1] = 'drop ' .. e.position.x end"),
+              "");
+    EventSystems::PointerEventData data(nullptr);
+    data.delta = Vector2(0, 30);
+    data.position = Vector2(400, 700);
+    strip->OnBeginDrag(data);
+    strip->OnDrag(data);
+    data.delta = Vector2(0, 31);
+    strip->OnEndDrag(data);
+    EXPECT_EQ(Result("return table.concat(log, ' | ')"), "lift 30 | drag nil | drop 400");
+    EXPECT_EQ(Result("return kept.delta.y"), "30") << "the script's copy stays as it was";
     Object::DestroyImmediate(strip);
 }
 

@@ -176,7 +176,7 @@ struct AngleCase {
 
 TEST_F(ScrollRectDragTest, AnUpwardFirstMovementLiftsAndAnyOtherScrolls) {
     Init();
-    strip->onBeginDrag = UIScrollRectDrag::DragCallback([this](PointerEventData*) { log.Add("lift"); });
+    strip->onBeginDrag = UIScrollRectDrag::DragCallback([this](std::shared_ptr<PointerEventData>) { log.Add("lift"); });
     const AngleCase cases[] = {{0, true}, {50, true}, {-50, true}, {51, false}, {90, false}, {180, false}};
     for (const AngleCase& c : cases) {
         log.Clear();
@@ -200,11 +200,11 @@ protected:
         Init();
         strip->SetScrollRectByGridNum(20, false);
         auto name = [](const Ref<SceneObject>& o) { return o ? o->name() : std::string("nil"); };
-        strip->onBeginDrag = UIScrollRectDrag::DragCallback([this](PointerEventData*) { log.Add("lift"); });
+        strip->onBeginDrag = UIScrollRectDrag::DragCallback([this](std::shared_ptr<PointerEventData>) { log.Add("lift"); });
         strip->onDrag = UIScrollRectDrag::DropCallback(
-            [this, name](PointerEventData* d, Ref<SceneObject> o) { log.Add("drag:" + name(o) + Y(d)); });
+            [this, name](std::shared_ptr<PointerEventData> d, Ref<SceneObject> o) { log.Add("drag:" + name(o) + Y(d.get())); });
         strip->onEndDrag = UIScrollRectDrag::DropCallback(
-            [this, name](PointerEventData* d, Ref<SceneObject> o) { log.Add("end:" + name(o) + Y(d)); });
+            [this, name](std::shared_ptr<PointerEventData> d, Ref<SceneObject> o) { log.Add("end:" + name(o) + Y(d.get())); });
         frames.Step();
         log.Clear();
     }

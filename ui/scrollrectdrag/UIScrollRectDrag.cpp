@@ -202,7 +202,7 @@ void UIScrollRectDrag::OnBeginDrag(PointerEventData& eventData) {
     const float angle = Vector3::Angle(Vector3(eventData.delta.x, eventData.delta.y, 0.0f), Vector3::up());
     if (angle <= UP_ANGLE) {
         m_isScrollRect = false;
-        if (onBeginDrag) onBeginDrag(&eventData);
+        if (onBeginDrag) onBeginDrag(std::make_shared<PointerEventData>(eventData));
         return;
     }
     ScrollRect::OnBeginDrag(eventData);
@@ -222,10 +222,10 @@ void UIScrollRectDrag::Relay(const DropCallback& callback, PointerEventData& eve
     UC::Dropable::CollectDropTargets(eventData, m_Hits, m_Targets);
     if (!callback) return;
     if (m_Targets.empty()) {
-        callback(&eventData, Ref<SceneObject>());
+        callback(std::make_shared<PointerEventData>(eventData), Ref<SceneObject>());
         return;
     }
-    for (const Ref<SceneObject>& target : m_Targets) callback(&eventData, target);
+    for (const Ref<SceneObject>& target : m_Targets) callback(std::make_shared<PointerEventData>(eventData), target);
 }
 
 void UIScrollRectDrag::OnDestroy() {

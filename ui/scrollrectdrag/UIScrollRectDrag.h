@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace KilnEngine {
@@ -26,8 +27,9 @@ class UIScrollRectDrag : public KilnEngine::UI::ScrollRect {
 public:
     static constexpr const char* TypeName = "UC.ScrollRectDrag.UIScrollRectDrag";
     using PointerEventData = KilnEngine::EventSystems::PointerEventData;
-    using DragCallback = System::Action<PointerEventData*>;
-    using DropCallback = System::Action<PointerEventData*, KilnEngine::Ref<KilnEngine::SceneObject>>;
+    // Each call gets its own copy of the pointer record (scripts keep it past the event).
+    using DragCallback = System::Action<std::shared_ptr<PointerEventData>>;
+    using DropCallback = System::Action<std::shared_ptr<PointerEventData>, KilnEngine::Ref<KilnEngine::SceneObject>>;
     using RefreshFunc = System::Action<KilnEngine::Ref<KilnEngine::SceneObject>, int32_t>;
 
     struct ItemInfo {

@@ -5,12 +5,16 @@
 #include "ui/diagnostics/WasmTest.h"
 #include "ui/diagnostics/seams/WasmTestHost.h"
 
+#include "client/minigame/wechat/WXSdk.h"
 #include "foundation/seams/sdk/NeutralSdkFacades.h"
+#include "platform/minigame/FakeMiniGameHost.h"
 #include "foundation/seams/sdk/SdkFacades.h"
 
 #include "kiln/base/Clock.h"
 #include "kiln/engine/assets/Prefab.h"
 #include "kiln/engine/ui/Image.h"
+
+#include <gmock/gmock.h>
 
 #include <exception>
 #include <fstream>
@@ -156,6 +160,19 @@ TEST(WasmTestTest, TouchesTheShareAndHostServicesInOrder) {
     EXPECT_EQ(host->calls, (std::vector<std::string>{"share[]", "launch", "show", "open xxx"}));
     ASSERT_TRUE(host->handler);
     host->handler();
+}
+
+TEST(WasmTestTest, ReachesTheWechatHostThroughItsFacadeByDefault) {
+    auto host = std::make_shared<KilnEngine::MiniGame::FakeMiniGameHost>();
+    Sdk::Wechat::WXSdk::SetHost(host);
+    const size_t handlers = Sdk::Wechat::WXSdk::OnMiniGameShowHandler.Entries().size();
+    WasmTest::Collect();
+    std::vector<std::string> operations;
+    for (const auto& call : host->Calls()) operations.push_back(call.Operation);
+    const size_t added = Sdk::Wechat::WXSdk::OnMiniGameShowHandler.Entries().size() - handlers;
+    Sdk::Wechat::WXSdk::ResetForTests();
+    EXPECT_THAT(operations, ::testing::Contains("OpenPage"));
+    EXPECT_EQ(added, 1u) << "one more show handler each call";
 }
 
 } // namespace

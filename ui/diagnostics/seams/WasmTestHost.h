@@ -1,8 +1,8 @@
 #pragma once
-// What WasmTest.Collect needs of the WeChat mini-game facade (WXSdk, which
-// comes with the mini-game hosts): read the launch information, add a show
-// handler, open a page. Without a host installed nothing is reached, as the
-// facade does on a build without one. Main thread only.
+// What WasmTest.Collect needs of the WeChat mini-game facade: read the
+// launch information, add a show handler, open a page. The default is
+// WXSdk itself (without a host it answers its defaults); tests install a
+// recorder. Main thread only.
 
 #include "kiln/base/Delegate.h"
 
@@ -23,7 +23,7 @@ public:
 class WasmTestHost {
 public:
     static IWasmTestHost& Current();
-    // Null goes back to the default, which reaches nothing.
+    // Null goes back to the default, WXSdk.
     static void Set(std::shared_ptr<IWasmTestHost> host);
     static void Reset();
 };
