@@ -1,8 +1,9 @@
 // Scripts call the facades through the Lua bindings with the in-process
 // services behind them: sign-in and a purchase against the fake gateway of
 // kiln-devserver over TLS loopback (created and synchronised by the pay
-// centre), and an ad preloaded and shown on the fake mini-game host; each
-// answer once, on the main thread.
+// centre), a translation from its web endpoint, the mini-game customer
+// service's neutral answers, and an ad preloaded and shown on the fake
+// mini-game host; each answer once, on the main thread.
 
 #include "sdk/inprocess/login/LoginFixture.h"
 
@@ -10,6 +11,7 @@
 #include "luabind/LuaBinder.h"
 
 #include "sdk/facades/MarloSdk.h"
+#include "sdk/facades/SdkCustomerService.h"
 #include "sdk/facades/SdkHelper.h"
 
 #include "foundation/manager/DelegateManager.h"
@@ -47,8 +49,13 @@ protected:
         const Json ads = {{"placement", Json::array({{{"placement", "P0"}, {"platform", "WeChat"}}})}};
         KilnEngine::FrameTimers::ResetForTests();
         KilnEngine::MiniGame::MiniGameAds::Set(KilnEngine::MiniGame::AdHost::WeChat, wechatAds);
+        auto sdk = Svimpl::SdkSettings::Current();
+        sdk.TranslateBaseUrl = "https://" + fake->Hosts()[0] + "/";
+        Svimpl::SdkSettings::Set(sdk);
         StartRun(false, {{"app_id", "qq-app"}, {"redirect_url", kRedirect}},
                  {{"module_Pay_x_Version", module, {"IPayService"}},
+                  {"module_Toolkit_translate_default", Json{{"google_translate_timeout", 5}}, {"ITranslateService"}},
+                  {"module_Customer_x_WeChat", Json::object(), {"ICustomerService"}},
                   {"module_Ad_ad_default", ads, {"IAdService"}},
                   {"module_Ad_x_WeChat", Json::object(), {"IAdManagerService"}}});
         if (HasFatalFailure()) return;
@@ -64,6 +71,7 @@ protected:
         LuaFramework::LuaBinder::Bind(*lua);
     }
     void TearDown() override {
+        Marlo::SdkCustomerService::DefaultProvider = std::nullopt;
         lua.reset();
         LuaFramework::DelegateFactory::ResetForTests();
         LuaInterface::LuaFileUtils::ResetInstance();
@@ -148,6 +156,31 @@ TEST_F(FacadesInProcessThreaded, AScriptPreloadsAndShowsAnAdOnTheMiniGameHost) {
     ASSERT_TRUE(StepUntil([&] { return Global("#shows") == "1"; })) << LogText();
     EXPECT_EQ(Global("shows[1]"), "0,0,WeChat");
     EXPECT_EQ(wechatAds->Count("show:P0"), 1);
+}
+
+TEST_F(FacadesInProcessThreaded, AScriptTranslatesAndAsksTheCustomerService) {
+    ASSERT_EQ(Run(R"(
+        answers = {}
+        require 'Marlo.SdkTranslateService'
+        require 'Marlo.SdkCustomerService'
+        local sdk = Marlo.MarloSdk.Instance
+        sdk:GetSdkService(Marlo.SdkTranslateService):TranslateContent('hello', 'en', 'zh-CN', function(text)
+            answers[#answers + 1] = 'translated ' .. tostring(text)
+        end)
+        Marlo.SdkCustomerService.DefaultProvider = 'WeChat'
+        local customer = sdk:GetSdkService(Marlo.SdkCustomerService)
+        showing = customer:IsWindowShowing()
+        customer:GetUnreadMsgCount(Quillon.BrennSDK.Services.CustomerInfo.New(), function(code, subCode, count)
+            answers[#answers + 1] = 'unread ' .. code .. ',' .. subCode .. ',' .. count
+        end)
+    )"),
+              "");
+    ASSERT_TRUE(StepUntil([&] { return Global("#answers") == "2"; })) << Global("table.concat(answers, ';')") << LogText();
+    const std::string answers = Global("table.concat(answers, ';')");
+    EXPECT_NE(answers.find("translated zh-tw:hello"), std::string::npos) << answers;
+    EXPECT_NE(answers.find("unread 0,0,0"), std::string::npos) << answers;
+    EXPECT_EQ(Global("showing"), "false");
+    EXPECT_EQ(fake->Requests("/translate_a/single"), 1);
 }
 
 } // namespace
