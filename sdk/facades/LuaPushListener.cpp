@@ -1,5 +1,7 @@
 #include "sdk/facades/LuaPushListener.h"
 
+#include "sdk/facades/SdkOperations.h"
+
 #include "foundation/manager/DelegateManager.h"
 
 #include "luart/LuaFunction.h"
@@ -24,6 +26,10 @@ void PostCall(std::weak_ptr<LuaPushListener> listener, LuaPushListener::Function
 }
 
 } // namespace
+
+// Made on the main thread (by a script): the queue the notifications post to
+// exists before any platform thread posts.
+LuaPushListener::LuaPushListener() { Operations::EnsureMainThreadQueue(); }
 
 void LuaPushListener::onConnect() { PostCall(weak_from_this(), &LuaPushListener::onConnectLua); }
 

@@ -31,6 +31,8 @@ public:
     Function onDisconnectLua;
     Function onResponseLua;
 
+    LuaPushListener();
+
     void onConnect() override;
     void onDisconnect() override;
     void onRespond(const std::optional<std::string>& ret) override;

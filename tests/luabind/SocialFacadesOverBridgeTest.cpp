@@ -1,0 +1,101 @@
+// The push, share, translation, web view and voice-message facades over the
+// native bridge: calls and records cross to the simulated native side, and
+// what the native side answers or notifies (awaited results, the push
+// listener, the web page's load codes) comes back through the poll, once,
+// on the main thread.
+
+#include "BridgeFacadeFixture.h"
+
+#include "sdk/facades/FakePushServices.h"
+#include "sdk/facades/FakeSocialServices.h"
+
+#include "sdk/facades/LuaPushListener.h"
+#include "sdk/facades/SDKPushService.h"
+#include "sdk/facades/SdkShareService.h"
+#include "sdk/facades/SdkTranslateService.h"
+#include "sdk/facades/SdkWebViewService.h"
+#include "sdk/facades/SdkYouMeService.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace FacadeTests;
+
+using SocialFacadesOverBridgeThreaded = BindingTests::BridgeFacadeTest;
+
+TEST_F(SocialFacadesOverBridgeThreaded, ThePushListenerMadeInLuaHearsTheNativeSide) {
+    auto push = std::make_shared<FakePushService>();
+    native->AddService<Services::IPushService>(push);
+    ASSERT_EQ(Run(R"(
+        heard = {}
+        require 'Marlo.SDKPushService'
+        local service = Marlo.MarloSdk.Instance:GetSdkService(Marlo.SDKPushService)
+        listener = Marlo.LuaPushListener.New()
+        listener.onConnectLua = function() heard[#heard + 1] = 'up' end
+        listener.onResponseLua = function(text) heard[#heard + 1] = text end
+        service:RegisterPushListener(listener)
+        service:ConnectPush('{"channel":"main"}')
+        service:AddPushLabel('vip')
+    )"),
+              "");
+    ASSERT_EQ(push->connected.size(), 1u);
+    EXPECT_EQ(push->connected[0], (nlohmann::ordered_json{{"channel", "main"}}));
+    EXPECT_EQ(push->labels, (std::vector<Text>{"vip"}));
+    ASSERT_EQ(push->listeners.size(), 1u);
+    auto listener = push->listeners[0];
+    std::thread([listener] {
+        listener->onConnect();
+        listener->onRespond("first");
+        listener->onRespond("second");
+    }).join();
+    for (int i = 0; i < 6 && Result("return #heard") != "3"; ++i) frames.Step();
+    EXPECT_EQ(Result("return table.concat(heard, ',')"), "up,first,second");
+}
+
+TEST_F(SocialFacadesOverBridgeThreaded, AwaitedAnswersAndPageCodesComeBackOnTheMainThread) {
+    auto share = std::make_shared<FakeShareService>();
+    auto translate = std::make_shared<FakeTranslateService>();
+    auto web = std::make_shared<FakeWebViewService>();
+    auto youMe = std::make_shared<FakeYouMe>();
+    native->AddService<Services::IShareService>(share);
+    native->AddService<Services::ITranslateService>(translate);
+    native->AddService<Services::IWebViewService>(web);
+    native->AddService<Services::IYouMe>(youMe);
+    std::vector<std::string> answers;
+    auto onMain = [&](std::string text) {
+        answers.push_back(text + (System::Threading::MainThread::IsMainThread() ? "" : " (off the main thread)"));
+    };
+    auto& sdk = *Marlo::MarloSdk::Instance();
+    auto info = std::make_shared<Services::ShareInfo>();
+    info->Title = "Come play";
+    sdk.GetSdkService<Marlo::SdkShareService>()->Share(info, System::Action<Text>([&](Text t) { onMain("share " + t.value_or("nil")); }));
+    sdk.GetSdkService<Marlo::SdkTranslateService>()->TranslateContent(
+        "hello", "en", "fr", System::Action<Text>([&](Text t) { onMain("translate " + t.value_or("nil")); }));
+    const int key = sdk.GetSdkService<Marlo::SdkWebViewService>()->Load(
+        R"({"url":"https://example.invalid/news"})",
+        Marlo::SdkWebViewService::LoadCallback([&](int c, int s, int st) {
+            onMain("page " + std::to_string(c) + "," + std::to_string(s) + "," + std::to_string(st));
+        }));
+    sdk.GetSdkService<Marlo::SdkYouMeService>()->Login("player", "pw",
+                                                       Marlo::SdkYouMeService::DoneCallback([&](bool ok) { onMain(ok ? "voice in" : "voice out"); }));
+    EXPECT_EQ(key, 101);
+    ASSERT_TRUE(share->shared.has_value());
+    EXPECT_EQ(share->shared->Title, "Come play");
+    ASSERT_EQ(web->listeners.size(), 1u);
+
+    share->share->SucceedFromWorker(std::string("shared"));
+    translate->translation->Fail(SdkError(5, 6));
+    auto page = web->listeners[0];
+    std::thread([page] { page->loadFinish(2); }).join();
+    youMe->done->SucceedFromWorker(CrossVoid());
+    for (int i = 0; i < 8 && answers.size() < 4; ++i) frames.Step();
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"page 0,0,2", "share shared", "translate nil", "voice in"}));
+}
+
+} // namespace
