@@ -71,6 +71,15 @@ void PushEngineObject(lua_State* L, const KilnEngine::Ref<KilnEngine::Object>& o
 // Empty Ref for nil and for a destroyed object; throws for anything else,
 // naming the expected class (computed only then).
 KilnEngine::Ref<KilnEngine::Object> CheckEngineObject(lua_State* L, int idx, std::string (*expectedName)());
+// The engine object in a box and the box's last typed view of it, so a
+// check of the same class again skips the dynamic cast. `object` is null
+// for nil; throws for anything else but an engine object, as above.
+struct EngineView {
+    const KilnEngine::Ref<KilnEngine::Object>* object = nullptr;
+    const std::type_info** castType = nullptr;
+    void** castPointer = nullptr;
+};
+EngineView CheckEngineView(lua_State* L, int idx, std::string (*expectedName)());
 
 // An engine class's Lua name as the engine gives it: its TypeName when it
 // declares one, else the C++ name with "." for "::".
@@ -294,10 +303,14 @@ struct LuaStackTraits<KilnEngine::Ref<T>, std::enable_if_t<std::is_base_of_v<Kil
         detail::PushEngineObject(L, KilnEngine::Ref<KilnEngine::Object>(ref), &detail::EngineClassName<T>);
     }
     static KilnEngine::Ref<T> Check(lua_State* L, int idx) {
-        KilnEngine::Ref<KilnEngine::Object> object = Read(L, idx);
-        if (!object) return {};
-        KilnEngine::Ref<T> typed = object.template Cast<T>();
+        const detail::EngineView view = detail::CheckEngineView(L, idx, &detail::EngineClassName<T>);
+        if (!view.object || !view.object->IsAlive()) return {};
+        if (*view.castType == &typeid(T))
+            return KilnEngine::Ref<T>::FromHandle(view.object->Handle(), static_cast<T*>(*view.castPointer));
+        KilnEngine::Ref<T> typed = view.object->template Cast<T>();
         if (!typed) detail::ThrowTypeError(L, idx, detail::EngineClassName<T>().c_str());
+        *view.castType = &typeid(T);
+        *view.castPointer = typed.RawPointer();
         return typed;
     }
     static bool Is(lua_State* L, int idx) {
@@ -307,11 +320,6 @@ struct LuaStackTraits<KilnEngine::Ref<T>, std::enable_if_t<std::is_base_of_v<Kil
         } catch (const LuaTypeError&) {
             return false;
         }
-    }
-
-private:
-    static KilnEngine::Ref<KilnEngine::Object> Read(lua_State* L, int idx) {
-        return detail::CheckEngineObject(L, idx, &detail::EngineClassName<T>);
     }
 };
 
