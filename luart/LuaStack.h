@@ -303,25 +303,44 @@ struct LuaStackTraits<KilnEngine::Ref<T>, std::enable_if_t<std::is_base_of_v<Kil
         detail::PushEngineObject(L, KilnEngine::Ref<KilnEngine::Object>(ref), &detail::EngineClassName<T>);
     }
     static KilnEngine::Ref<T> Check(lua_State* L, int idx) {
-        const detail::EngineView view = detail::CheckEngineView(L, idx, &detail::EngineClassName<T>);
-        if (!view.object || !view.object->IsAlive()) return {};
-        if (*view.castType == &typeid(T))
-            return KilnEngine::Ref<T>::FromHandle(view.object->Handle(), static_cast<T*>(*view.castPointer));
-        KilnEngine::Ref<T> typed = view.object->template Cast<T>();
-        if (!typed) detail::ThrowTypeError(L, idx, detail::EngineClassName<T>().c_str());
-        *view.castType = &typeid(T);
-        *view.castPointer = typed.RawPointer();
-        return typed;
+        const detail::EngineView view = View(L, idx);
+        T* typed = Typed(L, idx, view);
+        return typed ? KilnEngine::Ref<T>::FromHandle(view.object->Handle(), typed) : KilnEngine::Ref<T>();
     }
+    // As Check, without taking a handle, for a call that uses the object at
+    // once (a bound method's self): null for nil or a destroyed object.
+    static T* CheckRaw(lua_State* L, int idx) { return Typed(L, idx, View(L, idx)); }
     static bool Is(lua_State* L, int idx) {
         try {
-            Check(L, idx);
+            CheckRaw(L, idx);
             return true;
         } catch (const LuaTypeError&) {
             return false;
         }
     }
+
+private:
+    static detail::EngineView View(lua_State* L, int idx) {
+        return detail::CheckEngineView(L, idx, &detail::EngineClassName<T>);
+    }
+    static T* Typed(lua_State* L, int idx, const detail::EngineView& view) {
+        if (!view.object || !view.object->IsAlive()) return nullptr;
+        if (*view.castType != &typeid(T)) {
+            const KilnEngine::Ref<T> typed = view.object->template Cast<T>();
+            if (!typed) detail::ThrowTypeError(L, idx, detail::EngineClassName<T>().c_str());
+            *view.castType = &typeid(T);
+            *view.castPointer = typed.RawPointer();
+        }
+        return static_cast<T*>(*view.castPointer);
+    }
 };
+
+// The live engine object at idx as T*, without taking a handle; null for nil
+// or a destroyed object, a type error for anything else.
+template <class T>
+T* LuaCheckEngineObject(lua_State* L, int idx) {
+    return LuaStackTraits<KilnEngine::Ref<T>>::CheckRaw(L, idx);
+}
 
 template <class T>
 struct LuaStackTraits<std::shared_ptr<T>> {
