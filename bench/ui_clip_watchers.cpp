@@ -1,7 +1,9 @@
 // Steady frames of the clip watchers: 1 000 containers, each with a watcher
 // and 4 graphic clip components listening to it, beside as many bare
 // components that read their object's position each frame (the floor), in
-// the same run. Argument 0: nothing moves (the watchers only check); 1: a
+// the same run. Argument 0: nothing moves (the watchers see the engine's
+// transform change clock stand still and read nothing; the floor still
+// reads every position); 1: a
 // mover shifts every container (and every floor object) each frame, so each
 // watcher recomputes its corners and tells its 4 listeners, which write the
 // rectangle into their materials. Goals: at most 1.5x the floor's frame, no

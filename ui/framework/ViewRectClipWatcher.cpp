@@ -49,6 +49,10 @@ void ViewRectClipWatcher::OnTransformParentChanged() { ComputeCorners(); }
 void ViewRectClipWatcher::OnRectTransformDimensionsChange() { ComputeCorners(); }
 
 void ViewRectClipWatcher::LateUpdate() {
+    // No pose anywhere changed since the last look: nothing moved.
+    const uint64_t clock = Transform::changeClock();
+    if (clock == m_seenClock) return;
+    m_seenClock = clock;
     const RectTransform* rect = m_trans.TryGet();
     if (!rect) return;
     const Vector3 now = rect->position();

@@ -12,14 +12,16 @@
 // RectTransform publishes the unbounded rectangle, with one warning.
 //
 // Listeners that died are skipped and dropped; a listener may leave (or
-// destroy itself) while it is told. Idle frames cost one position read and
-// allocate nothing. Main thread only.
+// destroy itself) while it is told. A frame in which no transform changed
+// costs one clock read, any other one position read; neither allocates.
+// Main thread only.
 
 #include "kiln/engine/MonoBehaviour.h"
 #include "kiln/engine/Ref.h"
 #include "kiln/engine/math/Vector3.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace KilnEngine {
@@ -77,6 +79,8 @@ private:
     KilnEngine::Vector3 m_worldPos;
     KilnEngine::Ref<KilnEngine::UI::RectMask2D> _maskComp;
     KilnEngine::Ref<KilnEngine::RectTransform> _rectProxy;
+    // Transform::changeClock at the last move check.
+    uint64_t m_seenClock = 0;
     bool m_hasCorners = false;
     bool m_warnedNoRect = false;
     // While listeners are told, leaving ones are blanked, not erased.
