@@ -209,9 +209,9 @@ void Assign(T& target, V&& value) {
 template <class C>
 C& Self(lua_State* L) {
     if constexpr (std::is_base_of_v<KilnEngine::Object, C>) {
-        KilnEngine::Ref<C> self = LuaInterface::LuaCheck<KilnEngine::Ref<C>>(L, 1);
+        C* self = LuaInterface::LuaCheckEngineObject<C>(L, 1);
         if (!self) ThrowNoObject(L, typeid(C));
-        return *self.Get();
+        return *self;
     } else {
         C* self = LuaInterface::LuaCheckObject<C>(L, 1);
         if (!self) ThrowNoObject(L, typeid(C));

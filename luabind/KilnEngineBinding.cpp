@@ -2,7 +2,8 @@
 // below give Lua anything of them: the chain KilnEngine.Object, Component,
 // Transform, Behaviour, MonoBehaviour and SceneObject, with the extension
 // operations GetCamera and GetRootCanvas as methods of every component and
-// scene object, and the audio format KWRManager.GetAudioClip takes; the
+// scene object, materials' float properties (what the clip components write),
+// and the audio format KWRManager.GetAudioClip takes; the
 // application (quit, version, paths), the log and text assets, which game
 // scripts use on every client. The engine's other members come with the full
 // binding registry.
@@ -23,6 +24,7 @@
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/Transform.h"
 #include "kiln/engine/assets/AudioClip.h"
+#include "kiln/engine/assets/Material.h"
 #include "kiln/engine/assets/TextAsset.h"
 
 #include "luart/LuaApi.h"
@@ -88,6 +90,19 @@ void BindKilnEngine(LuaInterface::LuaState& state) {
     state.BeginClass<SceneObject, Object>("SceneObject");
     Function<"GetCamera", &SceneObjectExtensions::GetCamera>(state);
     Function<"GetRootCanvas", &SceneObjectExtensions::GetRootCanvas>(state);
+    state.EndClass();
+
+    state.BeginClass<Material, Object>("Material");
+    Overloaded<"GetFloat", "KilnEngine.Material.GetFloat",
+               MethodForm<static_cast<float (Material::*)(std::string_view) const>(&Material::GetFloat)>,
+               MethodForm<static_cast<float (Material::*)(int) const>(&Material::GetFloat)>>(state);
+    Overloaded<"SetFloat", "KilnEngine.Material.SetFloat",
+               MethodForm<static_cast<void (Material::*)(std::string_view, float)>(&Material::SetFloat)>,
+               MethodForm<static_cast<void (Material::*)(int, float)>(&Material::SetFloat)>>(state);
+    Overloaded<"HasProperty", "KilnEngine.Material.HasProperty",
+               MethodForm<static_cast<bool (Material::*)(std::string_view) const>(&Material::HasProperty)>,
+               MethodForm<static_cast<bool (Material::*)(int) const>(&Material::HasProperty)>>(state);
+    Property<"shaderName", &Material::shaderName>(state);
     state.EndClass();
 
     state.BeginClass<TextAsset, Object>("TextAsset");

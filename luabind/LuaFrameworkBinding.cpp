@@ -2,9 +2,10 @@
 // Dispose, Repaint), EventTriggerListener (Get by scene object, behaviour,
 // rectangle node or scene node; the nine event handlers; the ten callback
 // properties), the asset holders RefConf, ShaderVariantConf and TorvelConf
-// (every field a property), the sorting-group orderer SortingGroupsOrder,
-// the EmojiFilter type, and the pointer event record the listener hands its
-// callbacks (KilnEngine.EventSystems.PointerEventData).
+// (every field a property), the clip components (AdditiveClipBase and its
+// three kinds; their watcher stays out of sight), the sorting-group orderer
+// SortingGroupsOrder, the EmojiFilter type, and the pointer event record the
+// listener hands its callbacks (KilnEngine.EventSystems.PointerEventData).
 
 #include "luabind/BindingSupport.h"
 #include "luabind/ExtensionMethods.h"
@@ -16,7 +17,11 @@
 #include "startup/lua/framework/RefConf.h"
 #include "startup/lua/framework/ShaderVariantConf.h"
 #include "startup/lua/framework/TorvelConf.h"
+#include "ui/framework/AdditiveClipBase.h"
 #include "ui/framework/EmojiFilter.h"
+#include "ui/framework/GraphicAddtiveClip.h"
+#include "ui/framework/GroupClip.h"
+#include "ui/framework/RendererAdditiveClip.h"
 #include "ui/framework/SortingGroupsOrder.h"
 
 #include "luart/LuaFunction.h"
@@ -102,6 +107,40 @@ void Handle(EventTriggerListener& self, const std::shared_ptr<PointerEventData>&
     (self.*Handler)(*eventData);
 }
 
+// A container given by its transform (a rectangle node is one) is its object.
+void TargetByTransform(AdditiveClipBase& self, const Ref<KilnEngine::Transform>& container) {
+    self.SetTargetClipRect(container ? container->gameObject() : Ref<KilnEngine::SceneObject>());
+}
+
+void BindClipComponents(LuaInterface::LuaState& state) {
+    state.BeginClass<AdditiveClipBase, KilnEngine::MonoBehaviour>("AdditiveClipBase");
+    Method<"SetClip", &AdditiveClipBase::SetClip>(state);
+    Overloaded<"SetTargetClipRect", "LuaFramework.AdditiveClipBase.SetTargetClipRect",
+               MethodForm<&AdditiveClipBase::SetTargetClipRect>, ExtensionForm<&TargetByTransform>>(state);
+    Method<"ResetClipRect", &AdditiveClipBase::ResetClipRect>(state);
+    Property<"PreferScrollRect", &AdditiveClipBase::PreferScrollRect, &AdditiveClipBase::set_PreferScrollRect>(state);
+    Field<"enableRectMaskPadding", &AdditiveClipBase::enableRectMaskPadding>(state);
+    state.EndClass();
+
+    state.BeginClass<GraphicAddtiveClip, AdditiveClipBase>("GraphicAddtiveClip");
+    Method<"SetClip", &GraphicAddtiveClip::SetClip>(state);
+    Property<"CloneMaterial", &GraphicAddtiveClip::CloneMaterial, &GraphicAddtiveClip::set_CloneMaterial>(state);
+    state.EndClass();
+
+    state.BeginClass<RendererAdditiveClip, AdditiveClipBase>("RendererAdditiveClip");
+    Method<"SetClip", &RendererAdditiveClip::SetClip>(state);
+    Property<"CloneMaterials", &RendererAdditiveClip::CloneMaterials, &RendererAdditiveClip::set_CloneMaterials>(
+        state);
+    Property<"Renderer", &RendererAdditiveClip::Renderer, &RendererAdditiveClip::set_Renderer>(state);
+    state.EndClass();
+
+    state.BeginClass<GroupClip, AdditiveClipBase>("GroupClip");
+    Method<"UpdateRenderers", &GroupClip::UpdateRenderers>(state);
+    Method<"ResetAll", &GroupClip::ResetAll>(state);
+    Method<"SetClip", &GroupClip::SetClip>(state);
+    state.EndClass();
+}
+
 } // namespace
 
 void BindLuaFramework(LuaInterface::LuaState& state) {
@@ -176,6 +215,8 @@ void BindLuaFramework(LuaInterface::LuaState& state) {
     state.BeginClass<TorvelConf, KilnEngine::MonoBehaviour>("TorvelConf");
     Field<"data", &TorvelConf::data>(state);
     state.EndClass();
+
+    BindClipComponents(state);
 
     state.BeginClass<SortingGroupsOrder, KilnEngine::MonoBehaviour>("SortingGroupsOrder");
     Method<"AddSortingGroups", &SortingGroupsOrder::AddSortingGroups>(state);

@@ -24,6 +24,10 @@ struct ObjectBox {
     enum class Kind { Engine, Program };
     Kind BoxKind = Kind::Program;
     KilnEngine::Ref<KilnEngine::Object> Engine;
+    // An engine box's last typed view of its object (the box never changes
+    // object, so the view stays right while the object lives).
+    const std::type_info* CastType = nullptr;
+    void* CastPointer = nullptr;
     std::shared_ptr<void> Owner;
     void* Raw = nullptr;                       // the object as *Type
     const std::type_info* Type = &typeid(void);

@@ -189,6 +189,13 @@ KilnEngine::Ref<KilnEngine::Object> CheckEngineObject(lua_State* L, int idx, std
     return box->Engine;
 }
 
+EngineView CheckEngineView(lua_State* L, int idx, std::string (*expectedName)()) {
+    if (lua_type(L, idx) == LUA_TNIL) return {};
+    ObjectBox* box = ToBox(L, idx);
+    if (!box || box->BoxKind != ObjectBox::Kind::Engine) ThrowTypeError(L, idx, expectedName().c_str());
+    return {&box->Engine, &box->CastType, &box->CastPointer};
+}
+
 void PushProgramObject(lua_State* L, std::shared_ptr<void> owner, void* raw, const std::type_info& type,
                        void* dynamicRaw, const std::type_info& dynamicType) {
     LuaState& state = StateOf(L);

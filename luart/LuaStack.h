@@ -71,6 +71,15 @@ void PushEngineObject(lua_State* L, const KilnEngine::Ref<KilnEngine::Object>& o
 // Empty Ref for nil and for a destroyed object; throws for anything else,
 // naming the expected class (computed only then).
 KilnEngine::Ref<KilnEngine::Object> CheckEngineObject(lua_State* L, int idx, std::string (*expectedName)());
+// The engine object in a box and the box's last typed view of it, so a
+// check of the same class again skips the dynamic cast. `object` is null
+// for nil; throws for anything else but an engine object, as above.
+struct EngineView {
+    const KilnEngine::Ref<KilnEngine::Object>* object = nullptr;
+    const std::type_info** castType = nullptr;
+    void** castPointer = nullptr;
+};
+EngineView CheckEngineView(lua_State* L, int idx, std::string (*expectedName)());
 
 // An engine class's Lua name as the engine gives it: its TypeName when it
 // declares one, else the C++ name with "." for "::".
@@ -294,15 +303,16 @@ struct LuaStackTraits<KilnEngine::Ref<T>, std::enable_if_t<std::is_base_of_v<Kil
         detail::PushEngineObject(L, KilnEngine::Ref<KilnEngine::Object>(ref), &detail::EngineClassName<T>);
     }
     static KilnEngine::Ref<T> Check(lua_State* L, int idx) {
-        KilnEngine::Ref<KilnEngine::Object> object = Read(L, idx);
-        if (!object) return {};
-        KilnEngine::Ref<T> typed = object.template Cast<T>();
-        if (!typed) detail::ThrowTypeError(L, idx, detail::EngineClassName<T>().c_str());
-        return typed;
+        const detail::EngineView view = View(L, idx);
+        T* typed = Typed(L, idx, view);
+        return typed ? KilnEngine::Ref<T>::FromHandle(view.object->Handle(), typed) : KilnEngine::Ref<T>();
     }
+    // As Check, without taking a handle, for a call that uses the object at
+    // once (a bound method's self): null for nil or a destroyed object.
+    static T* CheckRaw(lua_State* L, int idx) { return Typed(L, idx, View(L, idx)); }
     static bool Is(lua_State* L, int idx) {
         try {
-            Check(L, idx);
+            CheckRaw(L, idx);
             return true;
         } catch (const LuaTypeError&) {
             return false;
@@ -310,10 +320,27 @@ struct LuaStackTraits<KilnEngine::Ref<T>, std::enable_if_t<std::is_base_of_v<Kil
     }
 
 private:
-    static KilnEngine::Ref<KilnEngine::Object> Read(lua_State* L, int idx) {
-        return detail::CheckEngineObject(L, idx, &detail::EngineClassName<T>);
+    static detail::EngineView View(lua_State* L, int idx) {
+        return detail::CheckEngineView(L, idx, &detail::EngineClassName<T>);
+    }
+    static T* Typed(lua_State* L, int idx, const detail::EngineView& view) {
+        if (!view.object || !view.object->IsAlive()) return nullptr;
+        if (*view.castType != &typeid(T)) {
+            const KilnEngine::Ref<T> typed = view.object->template Cast<T>();
+            if (!typed) detail::ThrowTypeError(L, idx, detail::EngineClassName<T>().c_str());
+            *view.castType = &typeid(T);
+            *view.castPointer = typed.RawPointer();
+        }
+        return static_cast<T*>(*view.castPointer);
     }
 };
+
+// The live engine object at idx as T*, without taking a handle; null for nil
+// or a destroyed object, a type error for anything else.
+template <class T>
+T* LuaCheckEngineObject(lua_State* L, int idx) {
+    return LuaStackTraits<KilnEngine::Ref<T>>::CheckRaw(L, idx);
+}
 
 template <class T>
 struct LuaStackTraits<std::shared_ptr<T>> {

@@ -43,6 +43,9 @@ int ClassIndex(lua_State* L) {
     if (!SearchStart(L)) return 0;
     const bool instance = !lua_istable(L, 1);
     const int start = lua_gettop(L);
+    // The walk replaces the table it stands on; the start stays put below
+    // it, so a base method found is copied into the class it was reached from.
+    lua_pushvalue(L, start);
     bool first = true;
     while (lua_istable(L, -1)) {
         if (instance || !first) {

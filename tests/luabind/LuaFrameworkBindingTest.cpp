@@ -14,11 +14,16 @@
 #include "startup/lua/framework/RefConf.h"
 #include "startup/lua/framework/ShaderVariantConf.h"
 #include "startup/lua/framework/TorvelConf.h"
+#include "ui/framework/GraphicAddtiveClip.h"
+#include "ui/framework/GroupClip.h"
+#include "ui/framework/RendererAdditiveClip.h"
 #include "ui/framework/SortingGroupsOrder.h"
 
 #include "kiln/engine/Debug.h"
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/assets/ComponentSerialization.h"
+#include "kiln/engine/assets/Material.h"
+#include "kiln/engine/render/MeshRenderer.h"
 #include "kiln/engine/render/SortingGroup.h"
 #include "kiln/engine/eventsystems/EventSystem.h"
 #include "kiln/engine/eventsystems/StandaloneInputModule.h"
@@ -290,6 +295,58 @@ TEST_F(LuaFrameworkBindingTest, ScriptsOrderSortingGroupsAndAddTheEmojiFilter) {
     EXPECT_EQ(groups[2]->sortingOrder(), 101);
     EXPECT_EQ(Result("return tostring(LuaFramework.EmojiFilter ~= nil and LuaFramework.EmojiFilter.New == nil)"),
               "true");
+}
+
+TEST_F(LuaFrameworkBindingTest, ScriptsSeeTheClipComponentsExportTableOnly) {
+    EXPECT_EQ(Result("local f = LuaFramework return tostring(f.ViewRectClipWatcher) .. tostring(f.SortingOrderBase) "
+                     ".. tostring(f.CanvasSortingOrderForNewbie) .. tostring(f.GroupSortingOrder) "
+                     ".. tostring(Assets == nil or Assets.Scripts == nil)"),
+              "nilnilnilniltrue");
+    EXPECT_EQ(Result("local f = LuaFramework return tostring(f.AdditiveClipBase ~= nil and f.GraphicAddtiveClip ~= nil "
+                     "and f.RendererAdditiveClip ~= nil and f.GroupClip ~= nil)"),
+              "true");
+
+    Ref<SceneObject> container = SceneObject::Create("Container");
+    Ref<RectTransform> rect = container->AddComponent<RectTransform>();
+    rect->set_sizeDelta({60, 40});
+    Ref<SceneObject> item = SceneObject::Create("Item");
+    item->AddComponent<UI::Image>();
+    Ref<LuaFramework::GraphicAddtiveClip> clip = item->AddComponent<LuaFramework::GraphicAddtiveClip>();
+    SetGlobal("clip", clip);
+    SetGlobal("container", container);
+    SetGlobal("rect", rect);
+    const std::string read = "local m = clip.CloneMaterial return m:GetFloat('_MinX') .. ' ' .. m:GetFloat('_MinY') .. "
+                             "' ' .. m:GetFloat('_MaxX') .. ' ' .. m:GetFloat('_MaxY')";
+    EXPECT_EQ(Result(read), "-100000 -100000 100000 100000");
+    ASSERT_EQ(Run("clip:SetTargetClipRect(container)"), "");
+    EXPECT_EQ(Result(read), "-30 -20 30 20");
+    ASSERT_EQ(Run("clip:SetTargetClipRect(nil) clip:SetTargetClipRect(rect)"), "") << "a transform names its object";
+    EXPECT_EQ(Result(read), "-30 -20 30 20");
+    ASSERT_EQ(Run("clip.PreferScrollRect = false clip.enableRectMaskPadding = false clip:ResetClipRect()"), "");
+    EXPECT_FALSE(clip->PreferScrollRect());
+    EXPECT_FALSE(clip->enableRectMaskPadding);
+    EXPECT_EQ(Result(read), "-100000 -100000 100000 100000") << "no mask above: no container";
+    ASSERT_EQ(Run("clip:SetClip(1, 2, 3, 4)"), "");
+    EXPECT_EQ(Result(read), "1 2 3 4");
+
+    Ref<SceneObject> effect = SceneObject::Create("Effect");
+    Ref<MeshRenderer> mesh = effect->AddComponent<MeshRenderer>();
+    mesh->set_sharedMaterial(Object::Create<Material>(std::string("Custom/Effect")));
+    Ref<LuaFramework::RendererAdditiveClip> rendererClip = effect->AddComponent<LuaFramework::RendererAdditiveClip>();
+    Ref<LuaFramework::GroupClip> group = SceneObject::Create("Group")->AddComponent<LuaFramework::GroupClip>();
+    Ref<MeshRenderer> member = SceneObject::Create("Member")->AddComponent<MeshRenderer>();
+    member->transform()->SetParent(group->transform(), false);
+    member->set_sharedMaterial(Object::Create<Material>(std::string("Custom/Member")));
+    SetGlobal("rclip", rendererClip);
+    SetGlobal("group", group);
+    EXPECT_EQ(Result("rclip:SetClip(5, 6, 7, 8) return tostring(rclip.Renderer ~= nil) .. ' ' .. "
+                     "rclip.CloneMaterials.Length .. ' ' .. rclip.CloneMaterials[0]:GetFloat('_MaxY')"),
+              "true 1 8");
+    ASSERT_EQ(Run("group:SetClip(1, 2, 3, 4) group:UpdateRenderers()"), "");
+    EXPECT_EQ(member->sharedMaterial()->GetFloat("_MaxX"), 3);
+    ASSERT_EQ(Run("group:ResetAll()"), "");
+    EXPECT_EQ(member->sharedMaterial()->GetFloat("_MaxX"), 10000);
+    EXPECT_NE(Run("clip:SetClip(1, 2)"), "") << "a wrong count is a Lua error";
 }
 
 } // namespace

@@ -9,9 +9,16 @@
 #include "luabind/DelegateFactory.h"
 
 #include "startup/lua/LuaUtil.h"
+#include "ui/framework/GraphicAddtiveClip.h"
 
 #include "luart/LuaFunction.h"
 #include "luart/LuaState.h"
+
+#include "kiln/engine/SceneObject.h"
+#include "kiln/engine/ui/Image.h"
+#include "kiln/engine/ui/RectMask2D.h"
+#include "kiln/engine/ui/RectTransform.h"
+#include "kiln/engine/ui/ScrollRect.h"
 
 #include <gmock/gmock.h>
 
@@ -174,4 +181,51 @@ TEST_F(LuaHostScripts, ScriptsLoadBundlesThroughTheAssetManager) {
         EXPECT_NE(entry.type, KilnEngine::LogType::Error) << entry.condition;
     // The Lua callback kept in a static is let go of when the host's state closes.
     Assets::AssetsManager::onMemoryOverThreshold = nullptr;
+}
+
+TEST_F(LuaHostScripts, AScriptReadsTheClipRectangleOffAGraphicInAScrollViewAsTheViewMoves) {
+    using namespace KilnEngine;
+    BuildContent();
+    AddHost();
+    ASSERT_TRUE(StepUntilStarted());
+    // A 200 x 300 scroll view whose viewport is a rect mask, an image in its content.
+    auto rectObject = [](const char* name, const Ref<SceneObject>& parent, Vector2 size) {
+        Ref<SceneObject> object = SceneObject::Create(name);
+        Ref<RectTransform> rect = object->AddComponent<RectTransform>();
+        if (parent) rect->SetParent(parent->transform(), false);
+        rect->set_sizeDelta(size);
+        return object;
+    };
+    Ref<SceneObject> scroll = rectObject("Scroll", nullptr, {200, 300});
+    Ref<SceneObject> viewport = rectObject("Viewport", scroll, {200, 300});
+    viewport->AddComponent<UI::RectMask2D>();
+    Ref<SceneObject> content = rectObject("Content", viewport, {200, 1200});
+    Ref<UI::ScrollRect> view = scroll->AddComponent<UI::ScrollRect>();
+    view->set_viewport(RectTransform::Of(viewport.TryGet()));
+    view->set_content(RectTransform::Of(content.TryGet()));
+    Ref<SceneObject> item = rectObject("Item", content, {50, 50});
+    item->AddComponent<UI::Image>();
+    Ref<LuaFramework::GraphicAddtiveClip> clip = item->AddComponent<LuaFramework::GraphicAddtiveClip>();
+
+    lua_State* L = host->LuaState()->L();
+    LuaInterface::LuaPush(L, clip);
+    lua_setglobal(L, "clip");
+    LuaInterface::LuaPush(L, scroll->transform());
+    lua_setglobal(L, "view");
+    ASSERT_EQ(Run(R"(
+        function readClip()
+            local m = clip.CloneMaterial
+            probe(string.format("%g %g %g %g", m:GetFloat("_MinX"), m:GetFloat("_MinY"),
+                                m:GetFloat("_MaxX"), m:GetFloat("_MaxY")))
+        end
+        readClip()
+        view:SetLocalPosition(40, -25, 0)
+    )"),
+              "");
+    frames.Step();
+    ASSERT_EQ(Run("readClip() view:SetLocalPosition(40.5, -25, 0)"), "");
+    frames.Step();
+    ASSERT_EQ(Run("readClip()"), "");
+    EXPECT_THAT(s_Events, ElementsAre("required", "main {\"n\":42} true", "-100 -150 100 150", "-60 -175 140 125",
+                                      "-59.5 -175 140.5 125"));
 }

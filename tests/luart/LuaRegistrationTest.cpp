@@ -140,6 +140,20 @@ TEST_F(LuaRegistration, ClassesFindMembersThroughTheirBaseChain) {
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// A base method found once is kept in the instance's own class, so later
+// calls take the one rawget the JIT can follow instead of the base walk.
+TEST_F(LuaRegistration, ABaseMethodFoundOnceIsKeptInTheInstancesClass) {
+    auto dog = std::make_shared<Dog>();
+    LuaPush(L, dog);
+    lua_setglobal(L, "dog");
+    EXPECT_EQ(Run("assert(rawget(debug.getmetatable(dog), 'Speak') == nil)\n"
+                  "assert(dog:Speak() == 'animal')\n"
+                  "assert(rawget(debug.getmetatable(dog), 'Speak') ~= nil, 'not kept in Dog')\n"
+                  "assert(dog:Speak() == 'animal')"),
+              "");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(LuaRegistration, StaticLibrariesAndModules) {
     EXPECT_EQ(Run("assert(Tests.Util.Twice(4) == 8 and Tests.Util.Limit == 5)"), "");
     EXPECT_THAT(Run("Tests.Util.Twice('x')"), HasSubstr("number expected, got string"));

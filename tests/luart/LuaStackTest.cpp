@@ -3,6 +3,7 @@
 #include "luart/LuaStack.h"
 
 #include "kiln/engine/SceneObject.h"
+#include "kiln/engine/Transform.h"
 
 #include <gmock/gmock.h>
 
@@ -195,6 +196,24 @@ TEST_F(LuaStackTraitsTest, EngineObjectsAreNilOnceDestroyed) {
     // Engine classes are registered by name; errors name them the engine's way.
     EXPECT_EQ(TypeErrorOf([&] { CheckExpr<KilnEngine::Ref<KilnEngine::SceneObject>>("42"); }),
               "KilnEngine.SceneObject expected, got number");
+}
+
+// A box remembers its last typed view: checks as another class still cast
+// (or fail), and the view dies with the object.
+TEST_F(LuaStackTraitsTest, EngineChecksOfOneBoxAsSeveralClasses) {
+    KilnEngine::Ref<KilnEngine::SceneObject> object = KilnEngine::SceneObject::Create("probe");
+    KilnEngine::Ref<KilnEngine::Transform> transform = object->transform();
+    LuaPush(L, transform);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(LuaCheck<KilnEngine::Ref<KilnEngine::Transform>>(L, -1), transform);
+        EXPECT_EQ(LuaCheck<KilnEngine::Ref<KilnEngine::Component>>(L, -1), transform);
+        EXPECT_THAT(TypeErrorOf([&] { LuaCheck<KilnEngine::Ref<KilnEngine::SceneObject>>(L, -1); }),
+                    ::testing::HasSubstr("KilnEngine.SceneObject expected"));
+    }
+    KilnEngine::Object::DestroyImmediate(object);
+    EXPECT_FALSE(LuaCheck<KilnEngine::Ref<KilnEngine::Component>>(L, -1));
+    EXPECT_FALSE(LuaCheck<KilnEngine::Ref<KilnEngine::Transform>>(L, -1));
+    lua_pop(L, 1);
 }
 
 } // namespace

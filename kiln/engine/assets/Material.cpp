@@ -50,9 +50,16 @@ const Material::Value* Material::FindValue(std::string_view name) const {
     return it == m_Properties.end() ? nullptr : &it->second;
 }
 
+void Material::SetValue(std::string_view name, Value value) {
+    // A name already set is found without making a key (steady writes allocate nothing).
+    auto it = m_Properties.find(name);
+    if (it != m_Properties.end()) it->second = std::move(value);
+    else m_Properties.emplace(std::string(name), std::move(value));
+}
+
 bool Material::HasProperty(std::string_view name) const { return FindValue(name) != nullptr; }
 
-void Material::SetFloat(std::string_view name, float value) { m_Properties.insert_or_assign(std::string(name), value); }
+void Material::SetFloat(std::string_view name, float value) { SetValue(name, value); }
 
 float Material::GetFloat(std::string_view name) const {
     const Value* value = FindValue(name);
@@ -61,7 +68,7 @@ float Material::GetFloat(std::string_view name) const {
 }
 
 void Material::SetColor(std::string_view name, const Color& value) {
-    m_Properties.insert_or_assign(std::string(name), value);
+    SetValue(name, value);
 }
 
 Color Material::GetColor(std::string_view name) const {
@@ -73,7 +80,7 @@ Color Material::GetColor(std::string_view name) const {
 }
 
 void Material::SetVector(std::string_view name, const Vector4& value) {
-    m_Properties.insert_or_assign(std::string(name), value);
+    SetValue(name, value);
 }
 
 Vector4 Material::GetVector(std::string_view name) const {
@@ -85,7 +92,7 @@ Vector4 Material::GetVector(std::string_view name) const {
 }
 
 void Material::SetTexture(std::string_view name, const Ref<Texture2D>& value) {
-    m_Properties.insert_or_assign(std::string(name), value);
+    SetValue(name, value);
 }
 
 Ref<Texture2D> Material::GetTexture(std::string_view name) const {

@@ -90,6 +90,7 @@ public:
 private:
     using Value = std::variant<float, Color, Vector4, Ref<Texture2D>>;
     const Value* FindValue(std::string_view name) const;
+    void SetValue(std::string_view name, Value value);
 
     std::string m_Shader;
     int m_RenderQueue = -1; // from the shader

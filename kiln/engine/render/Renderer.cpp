@@ -49,7 +49,18 @@ std::vector<Ref<Material>> Renderer::materials() {
     return m_Materials;
 }
 
-void Renderer::GetMaterials(std::vector<Ref<Material>>& out) { out = materials(); }
+void Renderer::GetMaterials(std::vector<Ref<Material>>& out) {
+    // Into the caller's storage, so a list it reuses allocates nothing.
+    for (size_t i = 0; i < m_Materials.size(); ++i) Instance(i);
+    out.assign(m_Materials.begin(), m_Materials.end());
+}
+
+bool Renderer::HoldsMaterials(const std::vector<Ref<Material>>& list) const {
+    if (list.size() != m_Materials.size()) return false;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].Handle() != m_Materials[i].Handle()) return false;
+    return true;
+}
 
 bool Renderer::isVisible() const { return enabled() && Owner() && Owner()->activeInHierarchy(); }
 

@@ -37,6 +37,9 @@ public:
     void set_materials(std::vector<Ref<Material>> value) { set_sharedMaterials(std::move(value)); }
     // As materials (copies made where missing), into `out`.
     void GetMaterials(std::vector<Ref<Material>>& out);
+    // Whether it draws with exactly `list` (the same objects, in order), so a
+    // caller can skip assigning a list it already holds.
+    bool HoldsMaterials(const std::vector<Ref<Material>>& list) const;
 
     void SetPropertyBlock(const MaterialPropertyBlock& block) { m_Block = block; }
     void GetPropertyBlock(MaterialPropertyBlock& block) const { block = m_Block; }
