@@ -5,20 +5,15 @@
 // service's neutral answers, and an ad preloaded and shown on the fake
 // mini-game host; each answer once, on the main thread.
 
-#include "sdk/inprocess/login/LoginFixture.h"
+#include "InProcessFacadeFixture.h"
 
 #include "luabind/DelegateFactory.h"
 #include "luabind/LuaBinder.h"
 
-#include "sdk/facades/MarloSdk.h"
 #include "sdk/facades/SdkCustomerService.h"
-#include "sdk/facades/SdkHelper.h"
 
-#include "foundation/manager/DelegateManager.h"
-#include "foundation/manager/ManagerBuilder.h"
 #include "kiln/engine/FrameTimers.h"
 #include "platform/minigame/FakeMiniGameAds.h"
-#include "sdk/core/ServiceManagerSource.h"
 
 #include "luart/LuaException.h"
 #include "luart/LuaFileUtils.h"
@@ -34,16 +29,12 @@
 namespace {
 
 using namespace LoginTestSupport;
-using Quillon::BrennSDK::Services::PresetObject::ServiceManagerSource;
 
-class FacadesInProcessThreaded : public LoginFixture {
+class FacadesInProcessThreaded : public BindingTests::InProcessFacadeFixture {
 protected:
     void SetUp() override {
-        LoginFixture::SetUp();
+        InProcessFacadeFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ManagerBuilder::ResetForTests();
-        DelegateManager::ResetForTests();
-        (void)ManagerBuilder::Get<DelegateManager>();
         const Json module = {{"product_map",
                               {{"gem_60", {{"pay_id", "sp-gem-60"}, {"amount", "6.00"}, {"currency", "CNY"}, {"productType", 0}}}}}};
         const Json ads = {{"placement", Json::array({{{"placement", "P0"}, {"platform", "WeChat"}}})}};
@@ -52,17 +43,12 @@ protected:
         auto sdk = Svimpl::SdkSettings::Current();
         sdk.TranslateBaseUrl = "https://" + fake->Hosts()[0] + "/";
         Svimpl::SdkSettings::Set(sdk);
-        StartRun(false, {{"app_id", "qq-app"}, {"redirect_url", kRedirect}},
-                 {{"module_Pay_x_Version", module, {"IPayService"}},
-                  {"module_Toolkit_translate_default", Json{{"google_translate_timeout", 5}}, {"ITranslateService"}},
-                  {"module_Customer_x_WeChat", Json::object(), {"ICustomerService"}},
-                  {"module_Ad_ad_default", ads, {"IAdService"}},
-                  {"module_Ad_x_WeChat", Json::object(), {"IAdManagerService"}}});
+        StartFacades({{"module_Pay_x_Version", module, {"IPayService"}},
+                      {"module_Toolkit_translate_default", Json{{"google_translate_timeout", 5}}, {"ITranslateService"}},
+                      {"module_Customer_x_WeChat", Json::object(), {"ICustomerService"}},
+                      {"module_Ad_ad_default", ads, {"IAdService"}},
+                      {"module_Ad_x_WeChat", Json::object(), {"IAdManagerService"}}});
         if (HasFatalFailure()) return;
-        ASSERT_FALSE(Await(gateway->Initialize()).error) << LogText();
-        ServiceManagerSource::Set(
-            std::shared_ptr<Quillon::BrennSDK::Services::PresetObject::IServiceManager>(std::move(manager)));
-
         LuaInterface::LuaFileUtils::Instance().AddSearchPath((TestSupport::SourceTree() / "content/streaming").string());
         lua = std::make_unique<LuaInterface::LuaState>();
         lua->OpenLibs();
@@ -75,12 +61,7 @@ protected:
         lua.reset();
         LuaFramework::DelegateFactory::ResetForTests();
         LuaInterface::LuaFileUtils::ResetInstance();
-        DelegateManager::ResetForTests();
-        Marlo::MarloSdk::ResetForTests();
-        Marlo::SdkHelper::ResetForTests();
-        ServiceManagerSource::Reset();
-        ManagerBuilder::ResetForTests();
-        LoginFixture::TearDown();
+        InProcessFacadeFixture::TearDown();
         KilnEngine::FrameTimers::ResetForTests();
         KilnEngine::MiniGame::MiniGameAds::ResetForTests();
     }
