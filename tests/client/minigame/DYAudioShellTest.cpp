@@ -239,6 +239,28 @@ TEST_F(DYAudioShellTest, TheFiftyFirstClipTrimsThePoolToTheThirtyPlayedLast) {
     EXPECT_EQ(host->Audio().LiveCount(), 30u);
 }
 
+TEST_F(DYAudioShellTest, ATrimLeavesAPlayerInUseSoundingAndItsShellPoolsItAgain) {
+    DYAudioShell::MAX_CACHE_COUNT = 2; // keeps ceil(1.2) - 1 = 1 player after a trim
+    Started("a")->Stop();
+    auto live = NewShell();
+    live->Play(Row("a"), "a", 0);
+    const std::shared_ptr<DYAudioPlayer> player = live->Player();
+    ASSERT_EQ(DYAudioShell::Pooled("a"), player);
+    frames.Step();
+    Started("b")->Stop();
+    frames.Step();
+    Started("c")->Stop();
+    EXPECT_EQ(DYAudioShell::CacheList().size(), 1u);
+    EXPECT_EQ(DYAudioShell::Pooled("a"), nullptr);
+    EXPECT_TRUE(HostAudio("b").Destroyed);
+    EXPECT_FALSE(HostAudio("a").Destroyed);
+    EXPECT_TRUE(HostAudio("a").Playing);
+
+    live->Stop();
+    EXPECT_EQ(DYAudioShell::Pooled("a"), player);
+    EXPECT_EQ(DYAudioShell::CacheList().size(), DYAudioShell::CacheCount());
+}
+
 TEST_F(DYAudioShellTest, ReplaysKeepOnePoolEntryPerClip) {
     for (int play = 0; play < 500; ++play) {
         const std::string clip = "c" + std::to_string(play % 3);
