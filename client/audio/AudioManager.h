@@ -42,7 +42,8 @@ public:
     static constexpr const char* kSfxObjectName = "SFX";
     static constexpr int kTriggerRestartSequences = 1;
 
-    // Read and written by Lua; nothing in the client reads it.
+    // With a Douyin host installed, new shells play through the host's own
+    // audio (DYAudioShell) while this is set. Read and written by Lua.
     static inline bool UseHostAudioPlayer = true;
 
     AudioManager();

@@ -2,6 +2,8 @@
 
 #include "client/audio/AudioManager.h"
 #include "client/audio/AudioShell.h"
+#include "client/minigame/douyin/DYAudioShell.h"
+#include "client/minigame/douyin/DYSdk.h"
 
 #include "kiln/engine/SceneObject.h"
 #include "kiln/engine/audio/AudioSource.h"
@@ -18,6 +20,8 @@ std::shared_ptr<IAudioShellFactory>& Installed() {
 AudioShellPtr AudioShellFactory::Create(AudioManager& manager, bool isBgm) {
     if (const std::shared_ptr<IAudioShellFactory>& factory = Installed())
         if (AudioShellPtr shell = factory->CreateShell(manager, isBgm)) return shell;
+    if (AudioManager::UseHostAudioPlayer && Sdk::DouYin::DYSdk::Link().HasHost())
+        return std::make_shared<Sdk::DouYin::DYAudioShell>(isBgm);
     return CreateEngineShell(manager, isBgm);
 }
 

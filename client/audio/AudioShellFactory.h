@@ -1,8 +1,10 @@
 #pragma once
 // AudioShellFactory: makes the audio manager's new shells when a pool is
-// empty. The default makes an AudioShell over a new audio source on the
-// channel's object (play-on-wake off); a host build installs a factory of
-// its own shells (which may still fall back to the default). Main thread.
+// empty. The default makes a DYAudioShell, played by the host's own audio,
+// when a Douyin host is installed and AudioManager::UseHostAudioPlayer is
+// set, else an AudioShell over a new audio source on the channel's object
+// (play-on-wake off). A factory installed with Set comes first (it may
+// still fall back to the default). Main thread.
 
 #include "client/audio/IAudioShell.h"
 
@@ -20,7 +22,7 @@ public:
 
 class AudioShellFactory {
 public:
-    // The installed factory's shell, else the engine audio shell.
+    // The installed factory's shell, else the default's.
     static AudioShellPtr Create(AudioManager& manager, bool isBgm);
     static AudioShellPtr CreateEngineShell(AudioManager& manager, bool isBgm);
     // Null goes back to the default.

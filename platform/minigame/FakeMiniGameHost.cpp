@@ -24,6 +24,8 @@ void AfterFrames(int frames, std::function<void()> done) {
 FakeMiniGameHost::FakeMiniGameHost() {
     for (const char* operation : {"SaveFile", "SaveTexture", "SaveFileAsync"})
         Handle(operation, [this](const HostArgs& args) { return SaveFile(args); });
+    for (const std::string& operation : FakeHostAudio::Operations())
+        Handle(operation, [this, operation](const HostArgs& args) { return m_Audio.Handle(operation, args); });
 }
 
 void FakeMiniGameHost::Answer(const std::string& operation, HostValue value, int frames) {

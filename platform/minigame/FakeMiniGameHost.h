@@ -17,11 +17,13 @@
 // Sections: the file section below is built in ("SaveFile", "SaveTexture",
 // "SaveFileAsync" take a name, bytes and an override flag and answer the
 // saved path under kFileRoot, or null when the file exists and may not be
-// overwritten). More sections join through Handle.
+// overwritten). The audio section (FakeHostAudio) is built in too. More
+// sections join through Handle.
 //
 // Main thread only. Pending answers hold what they need, so they still
 // arrive when the fake is gone.
 
+#include "platform/minigame/FakeHostAudio.h"
 #include "platform/minigame/IMiniGameHost.h"
 
 #include <cstddef>
@@ -62,6 +64,7 @@ public:
     bool HasEventHandler() const noexcept { return static_cast<bool>(m_Events); }
     // The saved files by their full path.
     const std::map<std::string, std::vector<uint8_t>>& Files() const noexcept { return m_Files; }
+    const FakeHostAudio& Audio() const noexcept { return m_Audio; }
     // Asynchronous answers delivered so far.
     int Answered() const noexcept { return *m_Answered; }
 
@@ -78,6 +81,7 @@ private:
     std::map<std::string, Script> m_Scripts;
     std::map<std::string, Handler> m_Handlers;
     std::map<std::string, std::vector<uint8_t>> m_Files;
+    FakeHostAudio m_Audio;
     std::vector<Record> m_Calls;
     EventHandler m_Events;
     std::shared_ptr<int> m_Answered = std::make_shared<int>(0);

@@ -2,6 +2,7 @@
 
 #include "client/minigame/HostFiles.h"
 #include "client/minigame/NetworkTypeCache.h"
+#include "client/minigame/douyin/DYAudioPlayer.h"
 #include "client/minigame/douyin/DYLanuchInfo.h"
 #include "client/minigame/douyin/HostDef.h"
 
@@ -50,6 +51,7 @@ void DYSdk::ResetForTests() {
 }
 
 void DYSdk::OnHostEvent(const std::string& name, const HostArgs& args) {
+    if (DYAudioPlayer::DispatchHostEvent(name, args)) return;
     if (name == "show") {
         auto show = HostLink::ReadArgs<Text, Text, Text>(args);
         if (!show) return Link().BadEvent(name, args);

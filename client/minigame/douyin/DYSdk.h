@@ -15,6 +15,8 @@
 //   "shareAppMessage"  (channel, from): OnShareAppMessage's provider makes
 //                      the share's content, handed back as
 //                      "OnShareAppMessage.Content"
+//   "audioCanPlay", "audioStop", "audioError"
+//                      the host audio's events, to its DYAudioPlayer
 //
 // Init's answer is a list (platform code, device OS text); it then calls
 // the callback Init was given. Main thread only.
