@@ -1,16 +1,23 @@
-// The push, share, translation, web view and voice-message facades over the
-// native bridge: calls and records cross to the simulated native side, and
-// what the native side answers or notifies (awaited results, the push
-// listener, the web page's load codes) comes back through the poll, once,
-// on the main thread.
+// The push, notification, deep-link, share, translation, web view,
+// customer-service and voice-message facades over the native bridge: calls
+// and records cross to the simulated native side, and what the native side
+// answers or notifies (awaited results, listeners, the web page's load
+// codes) comes back through the poll, once, on the main thread.
 
 #include "BridgeFacadeFixture.h"
 
+#include "sdk/facades/FakeCustomerService.h"
 #include "sdk/facades/FakePushServices.h"
 #include "sdk/facades/FakeSocialServices.h"
 
+#include "sdk/core/records/Role.h"
+
 #include "sdk/facades/LuaPushListener.h"
 #include "sdk/facades/SDKPushService.h"
+#include "sdk/facades/SdkCustomerService.h"
+#include "sdk/facades/SdkDeepLinkService.h"
+#include "sdk/facades/SdkDevicePushService.h"
+#include "sdk/facades/SdkNotifyService.h"
 #include "sdk/facades/SdkShareService.h"
 #include "sdk/facades/SdkTranslateService.h"
 #include "sdk/facades/SdkWebViewService.h"
@@ -96,6 +103,53 @@ TEST_F(SocialFacadesOverBridgeThreaded, AwaitedAnswersAndPageCodesComeBackOnTheM
     for (int i = 0; i < 8 && answers.size() < 4; ++i) frames.Step();
     std::sort(answers.begin(), answers.end());
     EXPECT_EQ(answers, (std::vector<std::string>{"page 0,0,2", "share shared", "translate nil", "voice in"}));
+}
+
+TEST_F(SocialFacadesOverBridgeThreaded, DeviceLabelsNotificationsLinksAndUnreadCountsComeBackOnTheMainThread) {
+    auto devicePush = std::make_shared<FakeDevicePushService>();
+    auto notify = std::make_shared<FakeNotifyService>();
+    auto links = std::make_shared<FakeDeepLinkService>();
+    auto customer = std::make_shared<FakeCustomerService>();
+    native->AddService<Services::IDevicePushService>(devicePush);
+    native->AddService<Services::INotifyService>(notify);
+    native->AddService<Services::IDeepLinkService>(links);
+    native->AddService<Services::ICustomerService>(customer);
+    std::vector<std::string> answers;
+    auto heard = [&](std::string text) {
+        answers.push_back(text + (System::Threading::MainThread::IsMainThread() ? "" : " (off the main thread)"));
+    };
+    auto& sdk = *Marlo::MarloSdk::Instance();
+    auto role = std::make_shared<Services::Role>();
+    role->RoleId = "r-7";
+    auto devicePushFacade = sdk.GetSdkService<Marlo::SdkDevicePushService>();
+    devicePushFacade->RegisterRoleToService(role, Marlo::SdkDevicePushService::RegisteredCallback([&](bool ok) {
+        heard(std::string("role ") + (ok ? "true" : "false"));
+    }));
+    devicePushFacade->CheckNotificationStatus(Marlo::SdkDevicePushService::StatusCallback(
+        [&](int status, int code, int subCode) { heard("status " + std::to_string(status) + "," + std::to_string(code) + "," + std::to_string(subCode)); }));
+    sdk.GetSdkService<Marlo::SdkNotifyService>()->Observe(Marlo::SdkNotifyService::NotifyCallback(
+        [&](Text name, Text, Text extra) { heard("notify " + name.value_or("nil") + " " + extra.value_or("nil")); }));
+    sdk.GetSdkService<Marlo::SdkDeepLinkService>()->RegisterListener(
+        Marlo::SdkDeepLinkService::LinkListener([&](Text link) { heard("link " + link.value_or("nil")); }));
+    auto customerFacade = sdk.GetSdkService<Marlo::SdkCustomerService>();
+    customerFacade->RegisterUnreadCountListener(System::Action<int32_t>([&](int count) { heard("unread " + std::to_string(count)); }));
+    EXPECT_TRUE(customerFacade->IsWindowShowing());
+    ASSERT_EQ(devicePush->registeredRole->RoleId, "r-7");
+    ASSERT_EQ(notify->handlers.size(), 1u);
+    ASSERT_FALSE(links->listener.IsNull());
+    ASSERT_FALSE(customer->listener.IsNull());
+
+    std::thread([&] {
+        devicePush->role->Succeed(CrossVoid());
+        devicePush->status->Fail(SdkError(11, 12));
+        notify->handlers[0]("gift", "server", nlohmann::ordered_json{{"n", 1}});
+        links->listener("game://shop");
+        customer->listener(4);
+    }).join();
+    for (int i = 0; i < 8 && answers.size() < 5; ++i) frames.Step();
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"link game://shop", "notify gift {\n  \"n\": 1\n}", "role true",
+                                                 "status 0,11,12", "unread 4"}));
 }
 
 } // namespace
