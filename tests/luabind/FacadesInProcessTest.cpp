@@ -1,9 +1,10 @@
 // Scripts call the facades through the Lua bindings with the in-process
 // services behind them: sign-in and a purchase against the fake gateway of
 // kiln-devserver over TLS loopback (created and synchronised by the pay
-// centre), a translation from its web endpoint, the mini-game customer
-// service's neutral answers, and an ad preloaded and shown on the fake
-// mini-game host; each answer once, on the main thread.
+// centre) and a purchase cancelled on the fake WeChat host, a translation
+// from its web endpoint, the mini-game customer service's neutral answers,
+// and an ad preloaded and shown twice on the fake mini-game host; each
+// answer once, on the main thread.
 
 #include "InProcessFacadeFixture.h"
 
@@ -14,6 +15,7 @@
 
 #include "kiln/engine/FrameTimers.h"
 #include "platform/minigame/FakeMiniGameAds.h"
+#include "platform/minigame/FakeMiniGamePayment.h"
 
 #include "luart/LuaException.h"
 #include "luart/LuaFileUtils.h"
@@ -40,10 +42,12 @@ protected:
         const Json ads = {{"placement", Json::array({{{"placement", "P0"}, {"platform", "WeChat"}}})}};
         KilnEngine::FrameTimers::ResetForTests();
         KilnEngine::MiniGame::MiniGameAds::Set(KilnEngine::MiniGame::AdHost::WeChat, wechatAds);
+        KilnEngine::MiniGame::MiniGamePayments::Set(KilnEngine::MiniGame::PayHost::WeChat, wechatPay);
         auto sdk = Svimpl::SdkSettings::Current();
         sdk.TranslateBaseUrl = "https://" + fake->Hosts()[0] + "/";
         Svimpl::SdkSettings::Set(sdk);
         StartFacades({{"module_Pay_x_Version", module, {"IPayService"}},
+                      {"module_Pay_x_WeChatMngIos", module, {"IPayService"}},
                       {"module_Toolkit_translate_default", Json{{"google_translate_timeout", 5}}, {"ITranslateService"}},
                       {"module_Customer_x_WeChat", Json::object(), {"ICustomerService"}},
                       {"module_Ad_ad_default", ads, {"IAdService"}},
@@ -64,6 +68,7 @@ protected:
         InProcessFacadeFixture::TearDown();
         KilnEngine::FrameTimers::ResetForTests();
         KilnEngine::MiniGame::MiniGameAds::ResetForTests();
+        KilnEngine::MiniGame::MiniGamePayments::ResetForTests();
     }
     std::string Run(const std::string& chunk) {
         try {
@@ -85,12 +90,13 @@ protected:
     std::unique_ptr<LuaInterface::LuaState> lua;
     std::shared_ptr<KilnEngine::MiniGame::FakeMiniGameAds> wechatAds =
         std::make_shared<KilnEngine::MiniGame::FakeMiniGameAds>();
+    std::shared_ptr<KilnEngine::MiniGame::FakeMiniGamePayment> wechatPay =
+        std::make_shared<KilnEngine::MiniGame::FakeMiniGamePayment>();
 };
 
-TEST_F(FacadesInProcessThreaded, AScriptSignsInAndPaysThroughTheInProcessServices) {
+TEST_F(FacadesInProcessThreaded, AScriptSignsInPaysAndCancelsThroughTheInProcessServices) {
     ASSERT_EQ(Run(R"(
         answers = {}
-        threads = {}
         require 'Marlo.SdkLoginService'
         require 'Marlo.SdkPayService'
         local sdk = Marlo.MarloSdk.Instance
@@ -105,23 +111,30 @@ TEST_F(FacadesInProcessThreaded, AScriptSignsInAndPaysThroughTheInProcessService
             pay:Pay('Version', 'gem_60', '60 gems', role, 'game-payload', nil, function(code, subCode, order, message)
                 answers[#answers + 1] = 'pay ' .. code .. ',' .. subCode .. ',' .. tostring(message)
                 orderId = order and order.OrderId
+                pay:Pay('WeChatMngIos', 'gem_60', '60 gems', role, 'p2', nil, function(code, subCode, order, message)
+                    answers[#answers + 1] = 'cancelled ' .. code .. ',' .. tostring(order)
+                    cancelText = message
+                end)
             end)
         end)
     )"),
               "");
-    ASSERT_TRUE(StepUntil([&] { return Global("#answers") == "2"; })) << Global("table.concat(answers, ';')") << LogText();
-    EXPECT_EQ(Global("table.concat(answers, ';')"), "login 0;pay 0,0,nil");
+    wechatPay->Cancel();
+    ASSERT_TRUE(StepUntil([&] { return Global("#answers") == "3"; })) << Global("table.concat(answers, ';')") << LogText();
+    EXPECT_EQ(Global("table.concat(answers, ';')"), "login 0;pay 0,0,nil;cancelled 906011,nil");
+    EXPECT_EQ(Global("cancelText").rfind("SdkPayService.Pay, provider:WeChatMngIos, productId:gem_60", 0), 0u)
+        << Global("cancelText");
     EXPECT_NE(Global("uid"), "nil");
     const Json created = LastBody("/order/CreateOrder");
     ASSERT_TRUE(created.is_object()) << LogText();
     EXPECT_EQ(created["role_id"], "r-1");
-    EXPECT_EQ(created["payload"], "game-payload");
+    EXPECT_EQ(created["payload"], "p2") << "the last order created is the cancelled one's";
     EXPECT_EQ(LastBody("/sync/SyncVersionReview")["orderId"], Global("orderId")) << "the order the script got is the synced one";
     frames.Step(3);
-    EXPECT_EQ(Global("#answers"), "2") << "each answer once";
+    EXPECT_EQ(Global("#answers"), "3") << "each answer once";
 }
 
-TEST_F(FacadesInProcessThreaded, AScriptPreloadsAndShowsAnAdOnTheMiniGameHost) {
+TEST_F(FacadesInProcessThreaded, AScriptPreloadsAndShowsAnAdTwiceOnTheMiniGameHost) {
     wechatAds->LoadReady("P0", 0.5);
     wechatAds->ShowWatched("P0");
     ASSERT_EQ(Run(R"(
@@ -133,9 +146,11 @@ TEST_F(FacadesInProcessThreaded, AScriptPreloadsAndShowsAnAdOnTheMiniGameHost) {
     )"),
               "");
     for (int i = 0; i < 10; ++i) frames.StepBy(0.1f);
-    ASSERT_EQ(Run("ad:ShowAd(function(code, subCode, result) shows[#shows + 1] = code .. ',' .. subCode .. ',' .. result end)"), "");
-    ASSERT_TRUE(StepUntil([&] { return Global("#shows") == "1"; })) << LogText();
-    EXPECT_EQ(Global("shows[1]"), "0,0,WeChat");
+    ASSERT_EQ(Run("local function show(code, subCode, result) shows[#shows + 1] = code .. ',' .. subCode .. ',[' .. result .. ']' end "
+                  "ad:ShowAd(show) ad:ShowAd(show)"),
+              "");
+    ASSERT_TRUE(StepUntil([&] { return Global("#shows") == "2"; })) << LogText();
+    EXPECT_EQ(Global("table.concat(shows, ';')"), "-1,-1,[];0,0,[WeChat]") << "the second show is held back and answered";
     EXPECT_EQ(wechatAds->Count("show:P0"), 1);
 }
 

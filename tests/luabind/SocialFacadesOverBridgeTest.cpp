@@ -1,4 +1,4 @@
-// The push, notification, deep-link, share, translation, web view,
+// The push, notification, deep-link, share, translation, web view, ad,
 // customer-service and voice-message facades over the native bridge: calls
 // and records cross to the simulated native side, and what the native side
 // answers or notifies (awaited results, listeners, the web page's load
@@ -6,6 +6,7 @@
 
 #include "BridgeFacadeFixture.h"
 
+#include "sdk/facades/FakeAdServices.h"
 #include "sdk/facades/FakeCustomerService.h"
 #include "sdk/facades/FakePushServices.h"
 #include "sdk/facades/FakeSocialServices.h"
@@ -150,6 +151,26 @@ TEST_F(SocialFacadesOverBridgeThreaded, DeviceLabelsNotificationsLinksAndUnreadC
     std::sort(answers.begin(), answers.end());
     EXPECT_EQ(answers, (std::vector<std::string>{"link game://shop", "notify gift {\n  \"n\": 1\n}", "role true",
                                                  "status 0,11,12", "unread 4"}));
+}
+
+TEST_F(SocialFacadesOverBridgeThreaded, AScriptShowsAnAdTwiceOverTheBridge) {
+    auto ads = std::make_shared<FakeAdService>();
+    native->AddService<Services::IAdService>(ads);
+    ASSERT_EQ(Run(R"(
+        shows = {}
+        require 'Marlo.SdkAdService'
+        local ad = Marlo.MarloSdk.Instance:GetSdkService(Marlo.SdkAdService)
+        ad:Initialize()
+        local function show(code, subCode, result) shows[#shows + 1] = code .. ',' .. subCode .. ',[' .. result .. ']' end
+        ad:ShowAd(show)
+        ad:ShowAd(show)
+    )"),
+              "");
+    ASSERT_EQ(ads->shows.size(), 1u) << "the second show waits for the first";
+    auto shown = ads->shows[0];
+    std::thread([shown] { shown->Succeed(std::string("rewarded")); }).join();
+    for (int i = 0; i < 8 && Result("return #shows") != "2"; ++i) frames.Step();
+    EXPECT_EQ(Result("return table.concat(shows, ';')"), "-1,-1,[];0,0,[rewarded]");
 }
 
 } // namespace
