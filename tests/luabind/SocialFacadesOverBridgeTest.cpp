@@ -1,4 +1,4 @@
-// The push, notification, deep-link, share, translation, web view, ad,
+// The push, notification, deep-link, share, translation, web view, ad, review,
 // customer-service and voice-message facades over the native bridge: calls
 // and records cross to the simulated native side, and what the native side
 // answers or notifies (awaited results, listeners, the web page's load
@@ -8,6 +8,7 @@
 
 #include "sdk/facades/FakeAdServices.h"
 #include "sdk/facades/FakeCustomerService.h"
+#include "sdk/facades/FakePayServices.h"
 #include "sdk/facades/FakePushServices.h"
 #include "sdk/facades/FakeSocialServices.h"
 
@@ -15,10 +16,12 @@
 
 #include "sdk/facades/LuaPushListener.h"
 #include "sdk/facades/SDKPushService.h"
+#include "sdk/facades/SdkAdManagerService.h"
 #include "sdk/facades/SdkCustomerService.h"
 #include "sdk/facades/SdkDeepLinkService.h"
 #include "sdk/facades/SdkDevicePushService.h"
 #include "sdk/facades/SdkNotifyService.h"
+#include "sdk/facades/SdkReviewService.h"
 #include "sdk/facades/SdkShareService.h"
 #include "sdk/facades/SdkTranslateService.h"
 #include "sdk/facades/SdkWebViewService.h"
@@ -171,6 +174,30 @@ TEST_F(SocialFacadesOverBridgeThreaded, AScriptShowsAnAdTwiceOverTheBridge) {
     std::thread([shown] { shown->Succeed(std::string("rewarded")); }).join();
     for (int i = 0; i < 8 && Result("return #shows") != "2"; ++i) frames.Step();
     EXPECT_EQ(Result("return table.concat(shows, ';')"), "-1,-1,[];0,0,[rewarded]");
+}
+
+TEST_F(SocialFacadesOverBridgeThreaded, TheReviewAndAnAdInstanceAnswerOverTheBridge) {
+    auto review = std::make_shared<FakeReviewService>();
+    auto adManager = std::make_shared<FakeAdManagerService>();
+    native->AddService<Services::IReviewService>(review);
+    native->AddService<Services::IAdManagerService>(adManager);
+    std::vector<std::string> answers;
+    auto& sdk = *Marlo::MarloSdk::Instance();
+    sdk.GetSdkService<Marlo::SdkReviewService>()->Review(
+        std::nullopt, Marlo::SdkReviewService::ReviewCallback([&](bool ok) { answers.push_back(ok ? "reviewed" : "declined"); }));
+    auto instances = sdk.GetSdkService<Marlo::SdkAdManagerService>();
+    const Text reference = instances->Create(std::nullopt, "P0");
+    EXPECT_EQ(reference, "ad:P0");
+    EXPECT_TRUE(instances->GetStatus(std::nullopt, reference));
+    instances->Show(std::nullopt, reference, Marlo::SdkAdManagerService::CodesCallback([&](int code, int subCode) {
+        answers.push_back("shown " + std::to_string(code) + "," + std::to_string(subCode) +
+                          (System::Threading::MainThread::IsMainThread() ? "" : " (off the main thread)"));
+    }));
+    review->review->SucceedFromWorker(CrossBool(true));
+    adManager->show->Fail(SdkError(903004, 7));
+    for (int i = 0; i < 8 && answers.size() < 2; ++i) frames.Step();
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"reviewed", "shown 903004,7"}));
 }
 
 } // namespace
