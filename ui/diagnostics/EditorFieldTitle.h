@@ -1,7 +1,6 @@
 #pragma once
-// InspectorTitleAttribute: gives a field a title in the engine's editor
-// inspector. A plain record here: the title and whether the field may be
-// edited, both set only by the constructor.
+// The title a field shows in the engine's editor, and whether the field may
+// be edited there; a plain record set only by its constructor.
 
 #include <string>
 #include <utility>
