@@ -45,25 +45,15 @@ using KilnEngine::EventSystems::PointerEventData;
 
 // --- LuaBehaviour's function properties: functions as such, nil clears ---
 
-std::shared_ptr<LuaInterface::LuaFunction> FunctionArg(lua_State* L, int idx) {
-    if (lua_isnoneornil(L, idx)) return nullptr;
-    luaL_checktype(L, idx, LUA_TFUNCTION);
-    LuaInterface::LuaState* state = LuaInterface::LuaState::Get(L);
-    if (!state) throw System::InvalidOperationException("LuaBehaviour: no LuaState for this lua_State");
-    return state->ToLuaFunction(idx);
-}
-
 template <const LuaBehaviour::Function& (LuaBehaviour::*Get)() const noexcept>
 int GetFunction(lua_State* L) {
-    const LuaBehaviour::Function& function = (detail::Self<LuaBehaviour>(L).*Get)();
-    if (function && function->IsAlive()) function->LuaBaseRef::Push(L);
-    else lua_pushnil(L);
+    detail::PushValue(L, (detail::Self<LuaBehaviour>(L).*Get)());
     return 1;
 }
 template <void (LuaBehaviour::*Set)(LuaBehaviour::Function)>
 int SetFunction(lua_State* L) {
     LuaBehaviour& self = detail::Self<LuaBehaviour>(L);
-    (self.*Set)(FunctionArg(L, 2));
+    (self.*Set)(detail::Reader<LuaBehaviour::Function>::Read(L, 2));
     return 0;
 }
 

@@ -55,16 +55,11 @@ int RefreshImage(lua_State* L) {
 
 // The Lua callback properties hold functions as such (nil clears them).
 std::shared_ptr<LuaInterface::LuaFunction> FunctionArg(lua_State* L, int idx) {
-    if (lua_isnoneornil(L, idx)) return nullptr;
-    luaL_checktype(L, idx, LUA_TFUNCTION);
-    LuaInterface::LuaState* state = LuaInterface::LuaState::Get(L);
-    if (!state) throw System::InvalidOperationException("OnLangRefreshLua: no LuaState for this lua_State");
-    return state->ToLuaFunction(idx);
+    return detail::Reader<std::shared_ptr<LuaInterface::LuaFunction>>::Read(L, idx);
 }
 
 void PushFunction(lua_State* L, const std::shared_ptr<LuaInterface::LuaFunction>& function) {
-    if (function && function->IsAlive()) function->LuaBaseRef::Push(L);
-    else lua_pushnil(L);
+    detail::PushValue(L, function);
 }
 
 template <class T>
